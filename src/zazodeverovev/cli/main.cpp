@@ -1,0 +1,7 @@
+#include "zazodeverovev/cli/main.hpp"
+
+namespace zazodeverovev::cli {
+
+int main(int, char**) { return 0; }
+
+}  // namespace zazodeverovev::cli
