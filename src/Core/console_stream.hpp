@@ -1,0 +1,72 @@
+#pragma once
+/// The prepared standard streams. Every console write of the system goes
+/// through `stdout_stream()` or `stderr_stream()`, which keep terminal escape
+/// sequences when the stream counts as a terminal and remove them (SGR, other
+/// CSI sequences, OSC 8 hyperlinks) when it does not.
+///
+/// Colour policy, per stream: `FORCE_COLOR` (non-empty) keeps escape
+/// sequences; else `NO_COLOR` (non-empty) removes them; else they are kept
+/// exactly when the stream is a terminal. Standard output also counts as a
+/// terminal when `VYR_STDOUT_IS_TERMINAL` holds a true word.
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace Core {
+
+class ConsoleStream {
+public:
+    enum class Which { Out, Err };
+
+    /// Writes `text` (escape sequences removed unless they are kept).
+    void write(std::string_view text);
+    /// `write` followed by a line break.
+    void write_line(std::string_view text);
+    void flush();
+
+    /// Whether the stream counts as a terminal (for drawing live displays).
+    bool is_terminal() const;
+    /// Whether escape sequences reach the stream.
+    bool keeps_escapes() const;
+
+    /// Runs writes into `buffer` instead of the real stream, as a terminal or
+    /// not; for tests. Pass null to restore the real stream.
+    void redirect(std::string* buffer, bool as_terminal);
+
+    /// Holds the stream's lock so that a sequence of writes stays together.
+    std::unique_lock<std::recursive_mutex> lock() const;
+
+    explicit ConsoleStream(Which which);
+
+private:
+    void refresh_policy();
+
+    Which which_;
+    bool is_terminal_ = false;
+    bool keeps_escapes_ = false;
+    std::string* capture_ = nullptr;
+    mutable std::recursive_mutex mutex_;
+};
+
+/// The process's standard output.
+ConsoleStream& stdout_stream();
+/// The process's standard error.
+ConsoleStream& stderr_stream();
+
+/// Redirects a stream into a buffer for the lifetime of the object (tests).
+class CapturedStream {
+public:
+    CapturedStream(ConsoleStream& stream, bool as_terminal);
+    ~CapturedStream();
+    CapturedStream(const CapturedStream&) = delete;
+    CapturedStream& operator=(const CapturedStream&) = delete;
+    const std::string& text() const noexcept { return buffer_; }
+    void clear() { buffer_.clear(); }
+
+private:
+    ConsoleStream& stream_;
+    std::string buffer_;
+};
+
+}  // namespace Core
