@@ -140,6 +140,10 @@ public:
 
 private:
     struct Index;
+    /// The entry position of `key`, or size() when there is none.
+    size_t position(const Value& key) const;
+    void rebuild_index();
+
     std::vector<Entry> entries_;
     std::shared_ptr<const ContainerKind> kind_;
     mutable std::unique_ptr<Index> index_;  // built for large mappings
@@ -337,6 +341,8 @@ std::string to_string(const Value& v);
 std::string repr(const Value& v);
 /// The representation of a text alone.
 std::string repr(std::string_view text);
+inline std::string repr(const std::string& text) { return repr(std::string_view(text)); }
+inline std::string repr(const char* text) { return repr(std::string_view(text)); }
 
 /// A mapping key for lookups by text.
 inline Value key(std::string_view k) { return Value(k); }
