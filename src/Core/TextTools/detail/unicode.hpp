@@ -1,0 +1,38 @@
+#pragma once
+/// UTF-8 helpers shared by the text tools: decoding, white space as the
+/// dynamic language defines it, line boundaries and terminal cell widths.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace Core::TextTools::detail {
+
+/// One decoded character: its code point (-1 for a byte that starts no
+/// valid sequence) and its length in bytes.
+struct Decoded {
+    int32_t code_point;
+    size_t length;
+};
+
+/// Decodes the character at `s[i]` (i < s.size()).
+Decoded decode_utf8(std::string_view s, size_t i) noexcept;
+
+/// Whether the code point is white space (space, tab, line ends, the
+/// Unicode spaces).
+bool is_space(int32_t code_point) noexcept;
+
+/// The length of the line break at `s[i]` ("\r\n" counts 2), or 0 when no
+/// line break starts there.
+size_t line_break_length(std::string_view s, size_t i) noexcept;
+
+/// The number of terminal cells that the code point takes (0 for
+/// combining marks and control characters, 2 for wide characters).
+int cell_width(int32_t code_point) noexcept;
+
+/// `s` without leading and trailing white space.
+std::string_view strip(std::string_view s) noexcept;
+/// `s` without trailing white space.
+std::string_view rstrip(std::string_view s) noexcept;
+
+}  // namespace Core::TextTools::detail
