@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Core/Platform/terminal.hpp"
 #include "Core/Win/console_platform.hpp"
 #include "Core/error.hpp"
 
@@ -117,7 +118,11 @@ int height() {
 }
 
 bool is_terminal(std::string_view stream_name) {
-    return detail::stream_is_terminal(standard_stream(stream_name));
+    switch (standard_stream(stream_name).file_descriptor) {
+        case 0: return Platform::stream_is_terminal(Platform::StdStream::In);
+        case 1: return Platform::stream_is_terminal(Platform::StdStream::Out);
+        default: return Platform::stream_is_terminal(Platform::StdStream::Err);
+    }
 }
 
 uint32_t set_console_stream_mode(std::string_view stream_name, bool wrap_at_eol,

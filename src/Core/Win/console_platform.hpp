@@ -17,9 +17,6 @@ struct TerminalSize {
 /// The size of the terminal on standard output; absent when it has none.
 std::optional<TerminalSize> stdout_terminal_size();
 
-/// Whether the stream's descriptor is attached to a terminal.
-bool stream_is_terminal(const StandardStream& stream);
-
 /// Sets the mode of the stream's standard handle.
 void set_std_handle_mode(const StandardStream& stream, uint32_t mode);
 

@@ -1,4 +1,4 @@
-// POSIX terminals: sizes and terminal tests through the descriptors. There
+// POSIX terminals: the size of the terminal on standard output. There
 // are no console modes; terminals take VT sequences as they are, so the mode
 // operations do nothing.
 #include <sys/ioctl.h>
@@ -14,10 +14,6 @@ std::optional<TerminalSize> stdout_terminal_size() {
     winsize size{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return std::nullopt;
     return TerminalSize{size.ws_col, size.ws_row};
-}
-
-bool stream_is_terminal(const StandardStream& stream) {
-    return ::isatty(stream.file_descriptor) == 1;
 }
 
 void set_std_handle_mode(const StandardStream&, uint32_t) {}

@@ -118,15 +118,6 @@ std::optional<TerminalSize> stdout_terminal_size() {
                         info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
-bool stream_is_terminal(const StandardStream& stream) {
-    // _isatty alone also holds for other character devices such as NUL; a
-    // console answers GetConsoleMode.
-    if (_isatty(stream.file_descriptor) == 0) return false;
-    const HANDLE handle = descriptor_handle(stream.file_descriptor);
-    DWORD mode = 0;
-    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
-}
-
 void set_std_handle_mode(const StandardStream& stream, uint32_t mode) {
     SetConsoleMode(GetStdHandle(static_cast<DWORD>(stream.std_handle)), mode);
 }
