@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Core/Platform/terminal.hpp"
+#include "Core/TextTools/join.hpp"
 #include "Core/Win/console_platform.hpp"
 #include "Core/error.hpp"
 
@@ -18,16 +19,6 @@ constexpr std::array<StandardStream, 3> STANDARD_STREAMS{{
     {"stderr", 2, STD_ERROR_HANDLE, R"(\\.\CONOUT$)", OpenMode::Write},
     {"stdin", 0, STD_INPUT_HANDLE, R"(\\.\CONIN$)", OpenMode::Read},
 }};
-
-// "a", "a and b", "a, b and c".
-std::string join_names(const std::vector<std::string_view>& names) {
-    std::string out;
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) out += (i + 1 == names.size()) ? " and " : ", ";
-        out += names[i];
-    }
-    return out;
-}
 
 // The ECMA-48 erase parameter: 0 from the cursor, 1 to the cursor, 2 all.
 int erase_parameter(bool from_current_position, bool to_current_position, bool entire) {
@@ -48,7 +39,7 @@ int erase_parameter(bool from_current_position, bool to_current_position, bool e
         throw ValueError(
             "Expected exactly one of from_current_position, to_current_position or entire to "
             "be True but got " +
-            join_names(set));
+            TextTools::join(", ", set, " and "));
     }
     return parameter;
 }
