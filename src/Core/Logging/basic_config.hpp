@@ -17,14 +17,14 @@ class LogStream;
 
 struct BasicConfig {
     /// The root's level; absent leaves it.
-    std::optional<int> level;
+    std::optional<int> level{};
     std::string format = "%(levelname)s:%(name)s:%(message)s";
-    std::optional<std::string> datefmt;
+    std::optional<std::string> datefmt{};
     /// A file to log to instead of a stream.
-    std::optional<std::string> filename;
+    std::optional<std::string> filename{};
     std::string filemode = "a";
     /// The stream to log to; null means standard error.
-    std::shared_ptr<LogStream> stream;
+    std::shared_ptr<LogStream> stream{};
     /// Removes and closes the root's handlers first.
     bool force = false;
 };

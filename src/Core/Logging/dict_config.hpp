@@ -96,6 +96,8 @@ struct Factory {
 /// Makes `object` known to configurations under `name` (replacing an earlier
 /// one of that name).
 void register_config_name(std::string name, ConfigObject object);
+/// Makes a name known whose object is worked out each time it is resolved.
+void register_config_name(std::string name, std::function<ConfigObject()> provider);
 /// The object of a name; fails with ValueError "Cannot resolve 'x': no such
 /// name".
 ConfigObject resolve_config_name(std::string_view name);

@@ -37,6 +37,7 @@ public:
     std::string_view pathname;   ///< the source file of the log call
     int lineno;                  ///< the source line of the log call
     double created;              ///< seconds since the epoch
+    std::int64_t created_ns;     ///< the same in nanoseconds
     double msecs;                ///< the milliseconds part of `created`
     double relativeCreated;      ///< milliseconds since the logging layer started
     std::uint64_t thread;        ///< the operating system's id of the thread

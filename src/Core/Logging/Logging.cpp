@@ -1,0 +1,151 @@
+#include "Core/Logging/Logging.hpp"
+
+#include <mutex>
+
+#include "Core/Logging/AddColorLevelNameFilter.hpp"
+#include "Core/Logging/AddLoggerNameShortcutFilter.hpp"
+#include "Core/Logging/AddLoggingScopeIndentFilter.hpp"
+#include "Core/Logging/PrefixedFormatter.hpp"
+#include "Core/Logging/StripAnsiFilter.hpp"
+#include "Core/Logging/dict_config.hpp"
+#include "Core/Logging/handler.hpp"
+#include "Core/error.hpp"
+
+namespace Core::Logging {
+
+namespace {
+
+struct ProcessLevel {
+    std::mutex mutex;
+    std::optional<std::string> name;
+};
+
+ProcessLevel& process_level() {
+    static ProcessLevel level;
+    return level;
+}
+
+/// An optional whole-number argument; anything else is a programming error.
+std::optional<std::int64_t> whole_number(FactoryArgs& args, std::string_view name) {
+    auto v = args.take_value(name);
+    if (!v || v->is_null()) return std::nullopt;
+    if (!v->is_int()) throw AssertionError(std::string(name) + " must be an integer, not " + type_name(*v));
+    return v->as_int();
+}
+
+std::string text_or_empty(FactoryArgs& args, std::string_view name) {
+    return args.take_text(name, std::string()).value_or(std::string());
+}
+
+using Make = std::function<ConfigObject(FactoryArgs&)>;
+
+void factory(std::string name, Make make) {
+    auto f = std::make_shared<const Factory>(Factory{name, std::move(make)});
+    register_config_name(std::move(name), ConfigObject(std::move(f)));
+}
+
+ConfigObject make_stream_handler(FactoryArgs& args) {
+    auto stream = args.take_object<LogStream>("stream");
+    args.finish();
+    return std::shared_ptr<Handler>(std::make_shared<StreamHandler>(std::move(stream)));
+}
+
+ConfigObject make_file_handler(FactoryArgs& args) {
+    std::string filename = args.take_text("filename");
+    FileHandler::Options options;
+    options.mode = *args.take_text("mode", options.mode);
+    options.encoding = args.take_text("encoding", std::nullopt);
+    options.delay = args.take_bool("delay", false);
+    args.finish();
+    return std::shared_ptr<Handler>(std::make_shared<FileHandler>(std::move(filename), std::move(options)));
+}
+
+ConfigObject make_formatter(FactoryArgs& args) {
+    auto fmt = args.take_text("format", std::nullopt);
+    auto datefmt = args.take_text("datefmt", std::nullopt);
+    auto style = *args.take_text("style", "%");
+    args.finish();
+    return std::shared_ptr<Formatter>(std::make_shared<Formatter>(fmt, datefmt, style));
+}
+
+}  // namespace
+
+CallableMsgLoggerAdapter getLogger(std::string_view name) { return CallableMsgLoggerAdapter(get_logger(name)); }
+
+std::optional<std::string> level() {
+    auto& l = process_level();
+    std::lock_guard lock(l.mutex);
+    return l.name;
+}
+
+void set_logging_level(std::string_view level) {
+    auto& l = process_level();
+    std::lock_guard lock(l.mutex);
+    if (!l.name) l.name = std::string(level);
+}
+
+void register_logging_names() {
+    factory("stream_handler", make_stream_handler);
+    factory("file_handler", make_file_handler);
+    factory("Formatter", make_formatter);
+    register_config_name("stdout", ConfigObject(stdout_log_stream()));
+    register_config_name("stderr", ConfigObject(stderr_log_stream()));
+    register_config_name("sys.stdout", ConfigObject(stdout_log_stream()));
+    register_config_name("sys.stderr", ConfigObject(stderr_log_stream()));
+    register_config_name("Core.Logging.level", std::function<ConfigObject()>([] {
+                             auto name = level();
+                             return ConfigObject(name ? Value(*name) : Value());
+                         }));
+
+    factory("Core.Logging.AddColorLevelNameFilter", [](FactoryArgs& args) {
+        std::string field = args.take_text("record_field");
+        std::string format = *args.take_text("format", "{}");
+        std::string name = text_or_empty(args, "name");
+        args.finish();
+        return ConfigObject(std::shared_ptr<Filter>(std::make_shared<AddColorLevelNameFilter>(field, format, name)));
+    });
+    factory("Core.Logging.AddLoggerNameShortcutFilter", [](FactoryArgs& args) {
+        std::string field = args.take_text("record_field");
+        std::string prefix = *args.take_text("prefix", "...");
+        std::string name = text_or_empty(args, "name");
+        auto part_count = whole_number(args, "part_count");
+        auto max_size = whole_number(args, "max_size");
+        args.finish();
+        return ConfigObject(std::shared_ptr<Filter>(
+            std::make_shared<AddLoggerNameShortcutFilter>(field, prefix, name, part_count, max_size)));
+    });
+    factory("Core.Logging.AddLoggingScopeIndentFilter", [](FactoryArgs& args) {
+        std::string indent = args.take_text("indent");
+        std::string field = args.take_text("record_field");
+        std::string name = text_or_empty(args, "name");
+        args.finish();
+        return ConfigObject(std::shared_ptr<Filter>(std::make_shared<AddLoggingScopeIndentFilter>(indent, field, name)));
+    });
+    factory("Core.Logging.StripAnsiFilter", [](FactoryArgs& args) {
+        std::string name = text_or_empty(args, "name");
+        args.finish();
+        return ConfigObject(std::shared_ptr<Filter>(std::make_shared<StripAnsiFilter>(name)));
+    });
+    factory("Core.Logging.PreciseTimeFormatter", [](FactoryArgs& args) {
+        auto fmt = args.take_text("format", std::nullopt);
+        auto datefmt = args.take_text("datefmt", std::nullopt);
+        auto style = *args.take_text("style", "%");
+        args.finish();
+        return ConfigObject(std::shared_ptr<Formatter>(std::make_shared<PreciseTimeFormatter>(fmt, datefmt, style)));
+    });
+    factory("Core.Logging.PrefixedFormatter", [](FactoryArgs& args) {
+        if (!args.has("format")) throw TypeError("PrefixedFormatter() missing required argument: 'format'");
+        if (!args.has("prefix")) throw TypeError("PrefixedFormatter() missing required argument: 'prefix'");
+        auto fmt = args.take_text("format", std::nullopt);
+        auto prefix = args.take_text("prefix", std::nullopt);
+        std::string indent = text_or_empty(args, "indent");
+        bool color = args.take_bool("color", true);
+        auto datefmt = args.take_text("datefmt", std::nullopt);
+        auto style = *args.take_text("style", "%");
+        args.finish();
+        return ConfigObject(std::shared_ptr<Formatter>(
+            std::make_shared<PrefixedFormatter>(fmt, prefix, indent, color, datefmt, style)));
+    });
+}
+
+}  // namespace Core::Logging
