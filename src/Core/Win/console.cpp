@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "Core/Platform/terminal.hpp"
