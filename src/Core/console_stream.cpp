@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Core/Platform/terminal.hpp"
+#include "Core/TextTools/strip_ansi.hpp"
 
 namespace Core {
 
@@ -23,42 +24,6 @@ bool env_true_word(const char* name) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return word == "1" || word == "true" || word == "yes" || word == "on" || word == "y" ||
            word == "t";
-}
-
-// Removes OSC 8 hyperlinks (keeping their text), CSI sequences and the
-// other two-character escape sequences.
-std::string remove_escapes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c != '\x1b' || i + 1 >= text.size()) {
-            out += c;
-            ++i;
-            continue;
-        }
-        char next = text[i + 1];
-        if (next == '[') {
-            size_t j = i + 2;
-            while (j < text.size() && text[j] >= 0x20 && text[j] <= 0x3f) ++j;
-            if (j < text.size() && text[j] >= 0x40 && text[j] <= 0x7e) ++j;
-            i = j;
-        } else if (next == ']') {
-            // Operating system command: up to BEL or ESC backslash.
-            size_t j = i + 2;
-            while (j < text.size() && text[j] != '\a' &&
-                   !(text[j] == '\x1b' && j + 1 < text.size() && text[j + 1] == '\\'))
-                ++j;
-            i = j < text.size() ? (text[j] == '\a' ? j + 1 : j + 2) : j;
-        } else if (next >= 0x40 && next <= 0x5f) {
-            i += 2;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
 }
 
 Platform::StdStream platform_stream(ConsoleStream::Which which) {
@@ -86,7 +51,7 @@ void ConsoleStream::write(std::string_view text) {
     std::lock_guard guard(mutex_);
     std::string stripped;
     if (!keeps_escapes_ && text.find('\x1b') != std::string_view::npos) {
-        stripped = remove_escapes(text);
+        stripped = TextTools::strip_ansi(text);
         text = stripped;
     }
     if (capture_ != nullptr) {

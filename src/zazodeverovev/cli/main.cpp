@@ -1,7 +1,25 @@
 #include "zazodeverovev/cli/main.hpp"
 
+#include "Core/process_arguments.hpp"
+#include "Core/run_main.hpp"
+#include "Core/user_break.hpp"
+#include "zazodeverovev/cli/commands.hpp"
+#include "zazodeverovev/cli/zazodeverovev_group.hpp"
+
 namespace zazodeverovev::cli {
 
-int main(int, char**) { return 0; }
+int main(int argc, char** argv) {
+    Core::set_process_arguments(argc, argv);
+    Core::install_user_break_handler();
+    return Core::run_main([] {
+        zazodeverovev();
+        register_nop();
+        register_force_error();
+        register_force_user_error();
+        register_raise_stop_and_explore();
+        register_extract();
+        run_zazodeverovev();
+    });
+}
 
 }  // namespace zazodeverovev::cli

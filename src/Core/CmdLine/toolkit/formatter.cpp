@@ -247,7 +247,7 @@ void HelpFormatter::write_dl(const DefinitionRows& rows, int col_max, int col_sp
         while (true) {
             size_t nl = rest.find('\n');
             std::string_view line = rest.substr(0, nl);
-            if (!first_line) write(std::string(first_col + current_indent_, ' '));
+            if (!first_line && !line.empty()) write(std::string(first_col + current_indent_, ' '));
             write(line);
             write("\n");
             first_line = false;

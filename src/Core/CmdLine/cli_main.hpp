@@ -1,0 +1,20 @@
+#pragma once
+/// `cli_main`: the outermost layer of a program's run.
+
+#include <functional>
+
+#include "Core/CmdLine/exception_handler.hpp"
+
+namespace Core::CmdLine {
+
+/// A program's run function.
+using RunFunction = std::function<Value()>;
+
+/// Wraps `run`: the wrapped run turns on ANSI colour handling of the Windows
+/// console, installs a minimal logging set-up in which only CRITICAL records
+/// pass (to standard error, when no handler exists yet), then calls `run`
+/// inside `handling_exceptions(on_exception)` and returns its result.
+/// An empty `on_exception` means `handle_user_error`.
+RunFunction cli_main(RunFunction run, ExceptionHandler on_exception = {});
+
+}  // namespace Core::CmdLine

@@ -1,0 +1,30 @@
+#include "Core/user_break.hpp"
+
+#include <atomic>
+
+#include "Core/Platform/interrupt.hpp"
+#include "Core/error.hpp"
+
+namespace Core {
+
+namespace {
+
+std::atomic<bool> pending{false};
+
+void on_interrupt() noexcept {
+    if (pending.exchange(true)) Platform::end_process_on_interrupt();
+}
+
+}  // namespace
+
+void install_user_break_handler() { Platform::install_interrupt_handler(&on_interrupt); }
+
+bool user_break_requested() noexcept { return pending.load(); }
+
+void check_user_break() {
+    if (pending.exchange(false)) throw UserBreak();
+}
+
+void request_user_break() noexcept { pending.store(true); }
+
+}  // namespace Core

@@ -1,0 +1,20 @@
+#pragma once
+/// The console interrupt (Ctrl-C): the signal only sets a flag; long loops
+/// and the command layer check it and then throw `UserBreak`.
+
+namespace Core {
+
+/// Installs the interrupt handler. A second interrupt while the first is
+/// still pending ends the process at once, as the system would.
+void install_user_break_handler();
+
+/// Whether an interrupt is pending.
+bool user_break_requested() noexcept;
+
+/// Throws `UserBreak` when an interrupt is pending (and clears it).
+void check_user_break();
+
+/// Marks an interrupt as pending, as the signal does (tests).
+void request_user_break() noexcept;
+
+}  // namespace Core
