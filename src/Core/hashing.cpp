@@ -171,7 +171,8 @@ std::string usual_name(std::string_view library) {
 
 [[noreturn]] void throw_crypto_failure(std::string_view what) {
     char text[256] = "unknown failure";
-    if (unsigned long code = ERR_get_error(); code != 0) ERR_error_string_n(code, text, sizeof text);
+    if (unsigned long code = ERR_get_error(); code != 0)
+        ERR_error_string_n(code, text, sizeof text);
     ERR_clear_error();
     throw RuntimeError(std::string(what) + ": " + text);
 }
@@ -283,9 +284,9 @@ const std::set<std::string>& algorithms_available() {
     return names;
 }
 
-#define CORE_HASHING_NAMED_DIGEST(name)                                                       \
+#define CORE_HASHING_NAMED_DIGEST(name)                                                     \
     std::unique_ptr<HashObject> name(std::string_view data, const HashSettings& settings) { \
-        return new_(#name, data, settings);                                                   \
+        return new_(#name, data, settings);                                                 \
     }
 CORE_HASHING_NAMED_DIGEST(md5)
 CORE_HASHING_NAMED_DIGEST(sha1)
@@ -301,7 +302,8 @@ void update_hash_with_stream(HashObject& hash_, ByteStream& stream) {
 
 void update_hash_with_stream(HashObject& hash_, std::istream& stream) {
     feed(hash_, [&](std::span<std::byte> block) {
-        stream.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(block.size()));
+        stream.read(reinterpret_cast<char*>(block.data()),
+                    static_cast<std::streamsize>(block.size()));
         if (stream.bad()) throw OSError("cannot read the stream");
         return static_cast<std::size_t>(stream.gcount());
     });

@@ -66,14 +66,13 @@ TEST(HashingTest, KnownDigests) {
 }
 
 TEST(HashingTest, Settings) {
-    EXPECT_EQ(new_("xxh64", "abc", {.seed = 1})->hexdigest(),
-              [] {
-                  XXH64_canonical_t c;
-                  XXH64_canonicalFromHash(&c, XXH64("abc", 3, 1));
-                  char text[17];
-                  for (int i = 0; i < 8; ++i) std::snprintf(text + 2 * i, 3, "%02x", c.digest[i]);
-                  return std::string(text);
-              }());
+    EXPECT_EQ(new_("xxh64", "abc", {.seed = 1})->hexdigest(), [] {
+        XXH64_canonical_t c;
+        XXH64_canonicalFromHash(&c, XXH64("abc", 3, 1));
+        char text[17];
+        for (int i = 0; i < 8; ++i) std::snprintf(text + 2 * i, 3, "%02x", c.digest[i]);
+        return std::string(text);
+    }());
     EXPECT_NE(new_("xxh3_128", "abc", {.seed = 7})->hexdigest(), hex("xxh3_128", "abc"));
     // Not for security: same digest; the XXH family ignores the setting.
     EXPECT_EQ(new_("sha256", "abc", {.usedforsecurity = false})->hexdigest(), hex("sha256", "abc"));
@@ -104,9 +103,9 @@ TEST(HashingTest, Settings) {
 
 TEST(HashingTest, AlgorithmsAvailable) {
     const auto& names = algorithms_available();
-    for (const char* name : {"xxh32", "xxh64", "xxh3_64", "xxh3_128", "xxh128", "md5", "sha1",
-                             "sha224", "sha256", "sha384", "sha512", "sha3_256", "sha512_256",
-                             "blake2b", "blake2s", "shake_256"}) {
+    for (const char* name :
+         {"xxh32", "xxh64", "xxh3_64", "xxh3_128", "xxh128", "md5", "sha1", "sha224", "sha256",
+          "sha384", "sha512", "sha3_256", "sha512_256", "blake2b", "blake2s", "shake_256"}) {
         EXPECT_TRUE(names.contains(name)) << name;
     }
     // Usual names only, each of which makes a working hash object.

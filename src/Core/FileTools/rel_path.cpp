@@ -1,7 +1,8 @@
 #include "Core/FileTools/rel_path.hpp"
 
-#include <algorithm>
 #include <utf8proc.h>
+
+#include <algorithm>
 
 #include "Core/error.hpp"
 
@@ -160,7 +161,8 @@ std::string posix_str(const PurePath& p) {
 }
 
 /// The components as the flavour compares them: lower-cased for Windows.
-std::vector<std::string> component_keys(PathFlavour flavour, const std::vector<std::string>& parts) {
+std::vector<std::string> component_keys(PathFlavour flavour,
+                                        const std::vector<std::string>& parts) {
     if (flavour != PathFlavour::Windows) return parts;
     std::vector<std::string> keys;
     keys.reserve(parts.size());
@@ -214,7 +216,8 @@ RelPath::RelPath(PathFlavour flavour, std::span<const PathPart> parts, const Pat
             throw ValueError(repr(posix_str(path)) + " is not in the subpath of " +
                              repr(posix_str(base)));
         }
-        parts_.assign(path.parts.begin() + static_cast<std::ptrdiff_t>(bk.size()), path.parts.end());
+        parts_.assign(path.parts.begin() + static_cast<std::ptrdiff_t>(bk.size()),
+                      path.parts.end());
     }
     if (flavour_ == PathFlavour::Windows) folded_ = component_keys(flavour_, parts_);
 }
@@ -263,7 +266,7 @@ size_t RelPath::hash() const noexcept {
     return h;
 }
 
-#define CORE_REL_PATH_FLAVOUR_CONSTRUCTORS(Name, Flavour)                                  \
+#define CORE_REL_PATH_FLAVOUR_CONSTRUCTORS(Name, Flavour)                                   \
     Name::Name() : RelPath(Flavour, {}, nullptr) {}                                         \
     Name::Name(const PathPart& part) : RelPath(Flavour, {&part, 1}, nullptr) {}             \
     Name::Name(std::initializer_list<PathPart> parts) : RelPath(Flavour, parts, nullptr) {} \

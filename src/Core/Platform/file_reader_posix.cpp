@@ -1,10 +1,9 @@
-#include "Core/Platform/file_reader.hpp"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "Core/Platform/file_reader.hpp"
 #include "Core/error.hpp"
 
 namespace Core::Platform {

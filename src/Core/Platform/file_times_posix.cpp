@@ -1,11 +1,10 @@
-#include "Core/Platform/file_times.hpp"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <ctime>
 
+#include "Core/Platform/file_times.hpp"
 #include "Core/error.hpp"
 
 namespace Core::Platform {

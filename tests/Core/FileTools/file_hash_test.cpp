@@ -60,7 +60,8 @@ TEST(FileHashTest, Failures) {
             try {
                 file_hash(missing);
             } catch (const OSError& e) {
-                EXPECT_EQ(e.message(), "[Errno 2] No such file or directory: '" + missing.string() + "'");
+                EXPECT_EQ(e.message(),
+                          "[Errno 2] No such file or directory: '" + missing.string() + "'");
                 throw;
             }
         },

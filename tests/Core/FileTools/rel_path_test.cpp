@@ -15,10 +15,14 @@ using Parts = std::vector<std::string>;
 RelPath make(PathFlavour flavour, const Parts& p) {
     auto build = [&]<class P>() -> RelPath {
         switch (p.size()) {
-            case 0: return P();
-            case 1: return P(p[0]);
-            case 2: return P{p[0], p[1]};
-            default: return P{p[0], p[1], p[2]};
+            case 0:
+                return P();
+            case 1:
+                return P(p[0]);
+            case 2:
+                return P{p[0], p[1]};
+            default:
+                return P{p[0], p[1], p[2]};
         }
     };
     return flavour == PathFlavour::Windows ? build.operator()<RelWindowsPath>()
@@ -155,7 +159,11 @@ TEST(RelPathTest, EqualityHashAndOrderFollowTheFlavour) {
     };
     const Case cases[] = {
         {RelWindowsPath("A/b"), RelWindowsPath("a/B"), true, false},
-        {RelWindowsPath("Stra\xC3\x9F" "e/\xC3\x84"), RelWindowsPath("STRA\xE1\xBA\x9E" "E/\xC3\xA4"), true, false},
+        {RelWindowsPath("Stra\xC3\x9F"
+                        "e/\xC3\x84"),
+         RelWindowsPath("STRA\xE1\xBA\x9E"
+                        "E/\xC3\xA4"),
+         true, false},
         {RelPosixPath("A/b"), RelPosixPath("a/B"), false, true},
         {RelWindowsPath("B"), RelWindowsPath("a"), false, false},
         {RelPosixPath("B"), RelPosixPath("a"), false, true},
@@ -237,9 +245,15 @@ TEST(RelPathTest, ToPosixStr) {
         std::string text;
     };
     const Case cases[] = {
-        {"C:\\x\\y", Win, "C:/x/y"},  {"C:x", Win, "C:/x"},   {"\\\\srv\\sh\\x", Win, "//srv/sh/x"},
-        {"a\\b\\", Win, "a/b"},       {"/a//b/", Posix, "/a/b"}, {"", Posix, "."},
-        {"///a", Posix, "/a"},        {"//a", Posix, "//a"},  {"a\\b", Posix, "a\\b"},
+        {"C:\\x\\y", Win, "C:/x/y"},
+        {"C:x", Win, "C:/x"},
+        {"\\\\srv\\sh\\x", Win, "//srv/sh/x"},
+        {"a\\b\\", Win, "a/b"},
+        {"/a//b/", Posix, "/a/b"},
+        {"", Posix, "."},
+        {"///a", Posix, "/a"},
+        {"//a", Posix, "//a"},
+        {"a\\b", Posix, "a\\b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
