@@ -1,12 +1,12 @@
 // The advanced command `nop`: does nothing but say so.
-#include "Core/console_stream.hpp"
+#include "Halvern/detail/vyr/echo.hpp"
 #include "zazodeverovev/cli/commands.hpp"
 #include "zazodeverovev/cli/zazodeverovev_group.hpp"
 
 namespace zazodeverovev::cli {
 
 Core::Value nop_command(Core::CmdLine::toolkit::Context&, Core::Mapping&) {
-    Core::stdout_stream().write_line("Doing nothing");
+    Halvern::detail::vyr::echo("Doing nothing");
     return {};
 }
 

@@ -1,22 +1,29 @@
 // The advanced command `raise-stop-and-explore`: stops the run for
 // exploration in a debugger.
-#include "Core/Inspect/StopAndExplore.hpp"
+#include "zazodeverovev/cli/raise_stop_and_explore.hpp"
+
+#include "Core/Inspect/get_context.hpp"
+#include "Core/Inspect/src_info.hpp"
+#include "Core/Inspect/stop_and_explore.hpp"
 #include "Core/TextTools/normal_code.hpp"
-#include "Core/console_stream.hpp"
+#include "Halvern/detail/vyr/echo.hpp"
 #include "zazodeverovev/cli/commands.hpp"
 #include "zazodeverovev/cli/zazodeverovev_group.hpp"
 
 namespace zazodeverovev::cli {
 
-/// Exists to be found during exploration; nothing calls it.
-void test_func() { Core::stdout_stream().write_line("In test func"); }
+void test_func() { Halvern::detail::vyr::echo("In test func"); }
 
 Core::Value raise_stop_and_explore_command(Core::CmdLine::toolkit::Context&, Core::Mapping&) {
-    int test_value = 123;
-    Core::stdout_stream().write_line(
-        "Run this command under a debugger with a breakpoint on the throw of "
-        "Core::Inspect::StopAndExplore; test_value and test_func should then be visible there.");
-    throw Core::Inspect::StopAndExplore(Core::Mapping{{"test_value", test_value}});
+    Core::Value test_value = 123;
+    const Core::Value test_func_value = Core::Object{
+        "function", "<function test_func>",
+        "<function " + Core::Inspect::func_decl_src_info(&test_func).str() + ">"};
+    Halvern::detail::vyr::echo(
+        "Run this command under a debugger that stops where exceptions are thrown "
+        "(gdb: catch throw) to see test_value and test_func.");
+    throw Core::Inspect::StopAndExplore(Core::Inspect::get_context(
+        {{"test_func", &test_func_value}}, {{"test_value", &test_value}}));
 }
 
 void register_raise_stop_and_explore() {
@@ -25,14 +32,15 @@ void register_raise_stop_and_explore() {
          .help = Core::TextTools::normal_code(R"(
             Raise StopAndExplore exception.
 
-            Start the program under a debugger (with the developer tools of
-            BuildTools at hand), for example:
+            Start the program under a debugger, with the developer tools of
+            BuildTools on the search path, and have it stop where the
+            exception is thrown, for example:
 
-                gdb --args veruvizaver raise-stop-and-explore
+                gdb -ex "catch throw" --args veruvizaver raise-stop-and-explore
 
-            and stop on the throw of the exception ("catch throw" in gdb).
-            The frame of raise_stop_and_explore_command then shows
-            [b green]test_value[/] and [b green]test_func[/].
+            The debugger then halts in raise_stop_and_explore_command, where
+            [b green]test_value[/] and [b green]test_func[/] should be visible;
+            the exception's context carries them as well.
          )"),
          .short_help = "Raise StopAndExplore exception",
          .advanced = true})(raise_stop_and_explore_command);

@@ -1,0 +1,142 @@
+#include "Halvern/detail/vyr/env_options.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+
+#include "Core/Logging/Logging.hpp"
+#include "Core/warnings.hpp"
+
+namespace Halvern::detail::vyr {
+namespace {
+
+constexpr std::array<std::string_view, 4> _true_values{"1", "on", "yes", "true"};
+constexpr std::array<std::string_view, 4> _false_values{"0", "no", "off", "false"};
+
+bool contains(const std::array<std::string_view, 4>& words, std::string_view word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+std::optional<std::string> getenv_text(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+// The options once worked out; a failed reading leaves its entry empty.
+struct EnvOptions {
+    std::mutex mutex;
+    std::optional<std::optional<bool>> is_terminal;
+    std::optional<int64_t> columns;
+};
+
+EnvOptions& env_options() {
+    static EnvOptions options;
+    return options;
+}
+
+std::optional<bool> read_is_terminal() {
+    std::optional<std::string> text = getenv_text(IS_TERMINAL_OPTION);
+    if (!text) return std::nullopt;
+    std::optional<bool> value = parse_env_var(
+        [](const std::string& v) { return bool_option(Core::Value(v)); }, "bool",
+        IS_TERMINAL_OPTION, *text);
+    if (value == true && !getenv_text(TERMINAL_WIDTH_OPTION)) {
+        Core::issue_warning(std::string(IS_TERMINAL_OPTION) + " is set to " + *text + " but " +
+                            std::string(TERMINAL_WIDTH_OPTION) +
+                            " is not set. Using default terminal width of 80 characters.");
+    }
+    return value;
+}
+
+int64_t read_columns() {
+    std::optional<std::string> text = getenv_text(TERMINAL_WIDTH_OPTION);
+    if (!text) return _default_stdout_terminal_width;
+    return parse_env_var(int_option, "integer", TERMINAL_WIDTH_OPTION, *text);
+}
+
+}  // namespace
+
+std::optional<bool> bool_option(const Core::Value& value) {
+    if (value.is_null()) return std::nullopt;
+    if (value.is_bool()) return value.as_bool();
+    const std::string message = "Expected boolean bug got " + Core::to_string(value);
+    if (!value.is_text()) throw Core::TypeError(message);
+    std::string word = value.as_text();
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (contains(_true_values, word)) return true;
+    if (contains(_false_values, word)) return false;
+    throw Core::ValueError(message);
+}
+
+int64_t int_option(const std::string& text) {
+    auto fail = [&]() -> Core::ValueError {
+        return Core::ValueError("invalid literal for int() with base 10: " + Core::repr(text));
+    };
+    size_t i = 0, end = text.size();
+    while (i < end && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (end > i && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    bool negative = false;
+    if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == end) throw fail();
+    // Accumulate as a negative number so that the smallest value fits too.
+    int64_t value = 0;
+    bool after_digit = false;
+    for (; i < end; ++i) {
+        char c = text[i];
+        if (c == '_' && after_digit && i + 1 < end && text[i + 1] != '_') {
+            after_digit = false;
+            continue;
+        }
+        if (c < '0' || c > '9') throw fail();
+        int digit = c - '0';
+        if (value < (std::numeric_limits<int64_t>::min() + digit) / 10) throw fail();
+        value = value * 10 - digit;
+        after_digit = true;
+    }
+    if (!after_digit) throw fail();
+    if (!negative) {
+        if (value == std::numeric_limits<int64_t>::min()) throw fail();
+        value = -value;
+    }
+    return value;
+}
+
+namespace detail {
+
+Core::UserError bad_env_value(std::string_view name, std::string_view type_name,
+                              const std::string& value) {
+    std::string message = "Bad value of " + std::string(name) +
+                          " environment variable: expected " + std::string(type_name) +
+                          " but got " + Core::repr(value) + ".";
+    Core::Logging::getLogger("vyr").error("%s", message);
+    return Core::UserError(message);
+}
+
+void reset_env_options() {
+    std::lock_guard guard(env_options().mutex);
+    env_options().is_terminal.reset();
+    env_options().columns.reset();
+}
+
+}  // namespace detail
+
+std::optional<bool> _env_is_stdout_terminal() {
+    EnvOptions& options = env_options();
+    std::lock_guard guard(options.mutex);
+    if (!options.is_terminal) options.is_terminal = read_is_terminal();
+    return *options.is_terminal;
+}
+
+int64_t _env_stdout_columns() {
+    EnvOptions& options = env_options();
+    std::lock_guard guard(options.mutex);
+    if (!options.columns) options.columns = read_columns();
+    return *options.columns;
+}
+
+}  // namespace Halvern::detail::vyr
