@@ -47,8 +47,8 @@ std::string colored(Color color, std::string_view s);
 
 /// Same for any item with a text form.
 template <class T>
-    requires(!std::is_convertible_v<const T&, std::string_view>)
-std::string colored(Color color, const T& s) {
+requires(!std::is_convertible_v<const T&, std::string_view>) std::string
+    colored(Color color, const T& s) {
     return colored(color, std::string_view(TextTools::text_form(s)));
 }
 

@@ -20,8 +20,8 @@ namespace Core::CmdLine {
 std::string format_cmdline_arg(std::string_view item);
 
 template <class T>
-    requires(!std::is_convertible_v<const T&, std::string_view>)
-std::string format_cmdline_arg(const T& item) {
+requires(!std::is_convertible_v<const T&, std::string_view>) std::string
+    format_cmdline_arg(const T& item) {
     return format_cmdline_arg(std::string_view(TextTools::text_form(item)));
 }
 
@@ -31,8 +31,8 @@ std::string format_cmdline(std::initializer_list<std::string_view> items);
 
 /// Same for any sequence of items with a text form.
 template <std::ranges::input_range R>
-    requires(!std::is_same_v<std::remove_cvref_t<R>, std::vector<std::string>>)
-std::string format_cmdline(R&& items) {
+requires(!std::is_same_v<std::remove_cvref_t<R>, std::vector<std::string>>) std::string
+    format_cmdline(R&& items) {
     std::vector<std::string> texts;
     for (auto&& item : items) texts.push_back(TextTools::text_form(item));
     return format_cmdline(texts);

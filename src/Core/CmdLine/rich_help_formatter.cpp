@@ -13,6 +13,32 @@ std::string render(std::string_view text, const std::optional<Theme>& theme) {
     return TextTools::rich_format(std::string(text), options);
 }
 
+// Columns of text whose markup tags will be rendered away: a tag is "["
+// followed by a lower-case letter, "#", "/" or "@", up to "]", unless the
+// bracket is escaped.
+size_t markup_len(std::string_view text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && text[i + 1] == '[') {
+            plain += '[';
+            ++i;
+            continue;
+        }
+        if (c == '[' && i + 1 < text.size()) {
+            char next = text[i + 1];
+            size_t close = text.find(']', i);
+            if (close != std::string_view::npos &&
+                ((next >= 'a' && next <= 'z') || next == '#' || next == '/' || next == '@')) {
+                i = close;
+                continue;
+            }
+        }
+        plain += c;
+    }
+    return toolkit::term_len(plain);
+}
+
 }  // namespace
 
 RichHelpFormatter::RichHelpFormatter(std::optional<Theme> theme, int indent_increment,
@@ -46,6 +72,8 @@ void RichHelpFormatter::write_usage(std::string_view prog, std::string_view args
     scope_style_ = "cmdline";
     toolkit::HelpFormatter::write_usage(prog, args, "[default]Usage: [cmdline]");
 }
+
+size_t (*RichHelpFormatter::measure() const)(std::string_view) { return &markup_len; }
 
 std::string RichHelpFormatter::getvalue() { return render(buffer_, theme_); }
 

@@ -31,6 +31,8 @@ public:
                      std::string_view prefix = "Usage: ") override;
     /// The collected text rendered as markup with the theme.
     std::string getvalue() override;
+    /// Markup tags take no columns: they are rendered away at the end.
+    size_t (*measure() const)(std::string_view) override;
 
 private:
     std::optional<Theme> theme_;

@@ -45,7 +45,7 @@ size_t prefix_bytes(std::string_view word, size_t columns) {
 
 // Greedy word wrap of one paragraph; words longer than a line are broken.
 std::string wrap_paragraph(std::string_view text, size_t width, std::string_view initial_indent,
-                           std::string_view subsequent_indent) {
+                           std::string_view subsequent_indent, size_t (*term_len)(std::string_view)) {
     std::vector<std::string_view> words = split_words(text);
     std::string out;
     std::string line(initial_indent);
@@ -115,12 +115,14 @@ size_t term_len(std::string_view text) {
 }
 
 std::string wrap_text(std::string_view text, size_t width, std::string_view initial_indent,
-                      std::string_view subsequent_indent, bool preserve_paragraphs) {
+                      std::string_view subsequent_indent, bool preserve_paragraphs,
+                      size_t (*measure)(std::string_view)) {
+    if (measure == nullptr) measure = &term_len;
     // Tabs count as single columns after being turned into spaces.
     std::string expanded(text);
     std::replace(expanded.begin(), expanded.end(), '\t', ' ');
     if (!preserve_paragraphs) {
-        return wrap_paragraph(expanded, width, initial_indent, subsequent_indent);
+        return wrap_paragraph(expanded, width, initial_indent, subsequent_indent, measure);
     }
     struct Paragraph {
         size_t indent;
@@ -166,7 +168,7 @@ std::string wrap_text(std::string_view text, size_t width, std::string_view init
             joined += l;
         }
         out += wrap_paragraph(joined, width, std::string(initial_indent) + pad,
-                              std::string(subsequent_indent) + pad);
+                              std::string(subsequent_indent) + pad, measure);
     }
     return out;
 }
@@ -193,15 +195,15 @@ void HelpFormatter::write_usage(std::string_view prog, std::string_view args,
     usage_prefix += prog;
     usage_prefix += ' ';
     size_t text_width = static_cast<size_t>(std::max(width_ - current_indent_, 1));
-    if (text_width >= term_len(usage_prefix) + 20) {
-        std::string indent(term_len(usage_prefix), ' ');
-        write(wrap_text(args, text_width, usage_prefix, indent));
+    if (text_width >= measure()(usage_prefix) + 20) {
+        std::string indent(measure()(usage_prefix), ' ');
+        write(wrap_text(args, text_width, usage_prefix, indent, false, measure()));
     } else {
         // The arguments go below the program name when the name is long.
         write(usage_prefix);
         write("\n");
-        std::string indent(std::max<size_t>(current_indent_, term_len(prefix)) + 4, ' ');
-        write(wrap_text(args, text_width, indent, indent));
+        std::string indent(std::max<size_t>(current_indent_, measure()(prefix)) + 4, ' ');
+        write(wrap_text(args, text_width, indent, indent, false, measure()));
     }
     write("\n");
 }
@@ -218,13 +220,13 @@ void HelpFormatter::write_paragraph() {
 
 void HelpFormatter::write_text(std::string_view text) {
     std::string indent(current_indent_, ' ');
-    write(wrap_text(text, width_, indent, indent, true));
+    write(wrap_text(text, width_, indent, indent, true, measure()));
     write("\n");
 }
 
 void HelpFormatter::write_dl(const DefinitionRows& rows, int col_max, int col_spacing) {
     size_t widest = 0;
-    for (const auto& row : rows) widest = std::max(widest, term_len(row.first));
+    for (const auto& row : rows) widest = std::max(widest, measure()(row.first));
     size_t first_col = std::min<size_t>(widest, static_cast<size_t>(col_max)) + col_spacing;
     std::string indent(current_indent_, ' ');
     for (const auto& [first, second] : rows) {
@@ -234,14 +236,14 @@ void HelpFormatter::write_dl(const DefinitionRows& rows, int col_max, int col_sp
             write("\n");
             continue;
         }
-        if (term_len(first) <= first_col - col_spacing) {
-            write(std::string(first_col - term_len(first), ' '));
+        if (measure()(first) <= first_col - col_spacing) {
+            write(std::string(first_col - measure()(first), ' '));
         } else {
             write("\n");
             write(std::string(first_col + current_indent_, ' '));
         }
         size_t text_width = std::max<int>(width_ - static_cast<int>(first_col) - 2, 10);
-        std::string wrapped = wrap_text(second, text_width, {}, {}, true);
+        std::string wrapped = wrap_text(second, text_width, {}, {}, true, measure());
         std::string_view rest = wrapped;
         bool first_line = true;
         while (true) {

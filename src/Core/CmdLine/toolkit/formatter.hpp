@@ -20,8 +20,10 @@ size_t term_len(std::string_view text);
 /// (separated by empty lines) are wrapped one by one, each keeping the
 /// indentation of its first line, and a paragraph that starts with the line
 /// "\b" is kept as it is.
+/// `measure` gives the columns of a piece of text (default `term_len`).
 std::string wrap_text(std::string_view text, size_t width, std::string_view initial_indent = {},
-                      std::string_view subsequent_indent = {}, bool preserve_paragraphs = false);
+                      std::string_view subsequent_indent = {}, bool preserve_paragraphs = false,
+                      size_t (*measure)(std::string_view) = nullptr);
 
 class HelpFormatter {
 public:
@@ -54,6 +56,9 @@ public:
 
     /// The collected text.
     virtual std::string getvalue();
+
+    /// The columns a piece of written text takes when shown.
+    virtual size_t (*measure() const)(std::string_view) { return &term_len; }
 
     /// A section: an empty line, the heading, and the body indented.
     template <class Body>

@@ -70,10 +70,15 @@ void OptionParser::process_long(const std::string& arg, std::vector<std::string>
     }
     auto it = long_.find(name);
     if (it == long_.end()) {
-        std::vector<std::string> close;
+        // Suggestions: the close names, closest first.
+        std::vector<std::pair<double, std::string>> scored;
         for (const std::string& candidate : long_names()) {
-            if (similarity(name, candidate) >= 0.6) close.push_back(candidate);
+            double score = similarity(name, candidate);
+            if (score >= 0.6) scored.emplace_back(-score, candidate);
         }
+        std::sort(scored.begin(), scored.end());
+        std::vector<std::string> close;
+        for (const auto& entry : scored) close.push_back(entry.second);
         throw NoSuchOption(name, close, &ctx_);
     }
     const Entry& entry = it->second;

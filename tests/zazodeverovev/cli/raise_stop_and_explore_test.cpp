@@ -1,0 +1,55 @@
+#include "zazodeverovev/cli/raise_stop_and_explore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "Core/CmdLine/toolkit/command.hpp"
+#include "Core/Inspect/stop_and_explore.hpp"
+#include "Core/console_stream.hpp"
+
+namespace zazodeverovev::cli {
+namespace {
+
+// The line of the source file that makes the stop.
+int line_of_the_stop() {
+    std::ifstream source(VERUVIZAVER_SOURCE_DIR "/src/zazodeverovev/cli/raise_stop_and_explore.cpp");
+    std::string line;
+    for (int number = 1; std::getline(source, line); ++number) {
+        if (line.find("throw Core::Inspect::StopAndExplore(") != std::string::npos) return number;
+    }
+    return -1;
+}
+
+TEST(RaiseStopAndExploreTest, StopsInTheCommandWithTestValue) {
+    Core::CmdLine::toolkit::Command command({.name = "raise-stop-and-explore"});
+    Core::CmdLine::toolkit::Context context(command, nullptr, "raise-stop-and-explore", {});
+    Core::Mapping params;
+    Core::CapturedStream out(Core::stdout_stream(), false);
+    try {
+        raise_stop_and_explore_command(context, params);
+        FAIL() << "no stop";
+    } catch (const Core::Inspect::StopAndExplore& stop) {
+        const Core::Inspect::SrcInfo& where = stop.src_info();
+        EXPECT_EQ(where.func_name, "raise_stop_and_explore_command");
+        EXPECT_EQ(where.module_name, "zazodeverovev.cli");
+        ASSERT_TRUE(where.filename);
+        EXPECT_TRUE(where.filename->ends_with("raise_stop_and_explore.cpp"));
+        EXPECT_EQ(where.line_no, line_of_the_stop());
+        EXPECT_EQ(stop.context().locals.at("test_value"), Core::Value(123));
+        EXPECT_TRUE(stop.context().globals.contains("test_func"));
+    }
+    EXPECT_EQ(out.text(),
+              "Run this command under a debugger that stops where exceptions are thrown (gdb: "
+              "catch throw) to see test_value and test_func.\n");
+}
+
+TEST(RaiseStopAndExploreTest, TestFuncEchoes) {
+    Core::CapturedStream out(Core::stdout_stream(), true);
+    test_func();
+    EXPECT_EQ(out.text(), "\x1b[1mIn test func\x1b[0m\n");
+}
+
+}  // namespace
+}  // namespace zazodeverovev::cli
