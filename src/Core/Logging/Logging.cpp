@@ -39,8 +39,9 @@ std::string text_or_empty(FactoryArgs& args, std::string_view name) {
 
 using Make = std::function<ConfigObject(FactoryArgs&)>;
 
+/// Registers a factory; failures name it by its last part ("PrefixedFormatter()").
 void factory(std::string name, Make make) {
-    auto f = std::make_shared<const Factory>(Factory{name, std::move(make)});
+    auto f = std::make_shared<const Factory>(Factory{name.substr(name.rfind('.') + 1), std::move(make)});
     register_config_name(std::move(name), ConfigObject(std::move(f)));
 }
 
@@ -134,8 +135,9 @@ void register_logging_names() {
         return ConfigObject(std::shared_ptr<Formatter>(std::make_shared<PreciseTimeFormatter>(fmt, datefmt, style)));
     });
     factory("Core.Logging.PrefixedFormatter", [](FactoryArgs& args) {
-        if (!args.has("format")) throw TypeError("PrefixedFormatter() missing required argument: 'format'");
-        if (!args.has("prefix")) throw TypeError("PrefixedFormatter() missing required argument: 'prefix'");
+        for (std::string_view required : {"format", "prefix"})
+            if (!args.has(required))
+                throw TypeError(args.factory_name() + "() missing required argument: " + repr(required));
         auto fmt = args.take_text("format", std::nullopt);
         auto prefix = args.take_text("prefix", std::nullopt);
         std::string indent = text_or_empty(args, "indent");

@@ -149,7 +149,7 @@ public:
     struct Options {
         std::string mode = "a";
         /// Absent or a name of UTF-8 ("utf-8", "utf8"); others are refused.
-        std::optional<std::string> encoding;
+        std::optional<std::string> encoding{};
         bool delay = false;
     };
 
