@@ -54,10 +54,14 @@ public:
     using BaseError::BaseError;
 };
 
-#define CORE_DECLARE_ERROR(Name, Base)   \
-    class Name : public Base {           \
-    public:                              \
-        using Base::Base;                \
+/// Declares a failure type `Name` derived from `Base` (which may be a
+/// qualified name) with the base's constructors.
+#define CORE_DECLARE_ERROR(Name, Base) \
+    class Name : public Base {         \
+        using base_type = Base;        \
+                                       \
+    public:                            \
+        using base_type::base_type;    \
     }
 
 CORE_DECLARE_ERROR(RuntimeError, Error);
