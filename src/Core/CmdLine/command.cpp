@@ -6,6 +6,8 @@
 namespace Core::CmdLine {
 
 DeclaredCallback add_options(DeclSettings& settings, const std::vector<Adder>& adders) {
+    // A declaration without a body has a callback that does nothing.
+    if (!settings.callback) settings.callback = [](toolkit::Context&, Mapping&) { return Value(); };
     DeclaredCallback callback{settings.callback, {}, {}, {}};
     for (const ParamPtr& p : settings.params) callback.existing_names.push_back(p->name);
     for (const Adder& adder : adders) callback = adder(std::move(callback), settings);

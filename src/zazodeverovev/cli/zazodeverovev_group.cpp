@@ -6,6 +6,7 @@
 #include "Core/CmdLine/exception_handler.hpp"
 #include "Core/CmdLine/format_cmdline.hpp"
 #include "Core/CmdLine/rich_help_formatter.hpp"
+#include "Core/Logging/log_func_call.hpp"
 #include "Core/Win/console.hpp"
 #include "Core/process_arguments.hpp"
 #include "zazodeverovev/impl/logging.hpp"
@@ -41,7 +42,17 @@ CallbackWrapper _make_command_decorator(const std::vector<std::string>& args,
     std::string name = args.empty() ? std::string() : args.front();
     return [name](Callback body) -> Callback {
         auto log = entry_point_log().getChild(name);
+        // The command's bound arguments are its parameter values by name.
         return [log, name, body = std::move(body)](toolkit::Context& ctx, Core::Mapping& kwargs) {
+            if (log.isEnabledFor(Core::Logging::DEBUG)) {
+                std::vector<std::string> names;
+                std::vector<Value> values;
+                for (const auto& [key, value] : kwargs) {
+                    names.push_back(Core::to_string(key));
+                    values.push_back(value);
+                }
+                Core::Logging::detail::log_function_call(log.logger(), name, names, values);
+            }
             return body(ctx, kwargs);
         };
     };

@@ -17,14 +17,22 @@ struct ColorCase {
 };
 
 const ColorCase COLOR_CASES[] = {
-    {bold, "Color.Bold", "1"},           {black, "Color.Black", "30"},
-    {red, "Color.Red", "31;1"},          {dark_red, "Color.DarkRed", "31"},
-    {green, "Color.Green", "32;1"},      {dark_green, "Color.DarkGreen", "32"},
-    {yellow, "Color.Yellow", "33;1"},    {dark_yellow, "Color.DarkYellow", "33"},
-    {blue, "Color.Blue", "34;1"},        {dark_blue, "Color.DarkBlue", "34"},
-    {magenta, "Color.Magenta", "35;1"},  {dark_magenta, "Color.DarkMagenta", "35"},
-    {cyan, "Color.Cyan", "36;1"},        {dark_cyan, "Color.DarkCyan", "36"},
-    {white, "Color.White", "37;1"},      {gray, "Color.Gray", "37"},
+    {bold, "Color.Bold", "1"},
+    {black, "Color.Black", "30"},
+    {red, "Color.Red", "31;1"},
+    {dark_red, "Color.DarkRed", "31"},
+    {green, "Color.Green", "32;1"},
+    {dark_green, "Color.DarkGreen", "32"},
+    {yellow, "Color.Yellow", "33;1"},
+    {dark_yellow, "Color.DarkYellow", "33"},
+    {blue, "Color.Blue", "34;1"},
+    {dark_blue, "Color.DarkBlue", "34"},
+    {magenta, "Color.Magenta", "35;1"},
+    {dark_magenta, "Color.DarkMagenta", "35"},
+    {cyan, "Color.Cyan", "36;1"},
+    {dark_cyan, "Color.DarkCyan", "36"},
+    {white, "Color.White", "37;1"},
+    {gray, "Color.Gray", "37"},
     {dark_gray, "Color.DarkGray", "30;1"},
 };
 

@@ -47,7 +47,7 @@ TEST(Program, UsageFailuresPrintUsageHintAndErrorWithCode2) {
         {{"--verbos", "nop"}, usage_failure(kGroupUsage, "veruvizaver -h",
                                             "No such option: --verbos (Possible options: --verbose, --no-verbose)")},
         {{"--debug-logging"}, usage_failure(kGroupUsage, "veruvizaver -h",
-                                            "No such option: --debug-logging Did you mean --debug-logging-config?")},
+                                            "No such option: --debug-logging (Possible options: --debug-logging-config, --debug)")},
         {{"-v"}, usage_failure(kGroupUsage, "veruvizaver -h", "Missing command.")},
         {{"nop", "extra"}, usage_failure("veruvizaver nop [OPTIONS]", "veruvizaver nop --help",
                                          "Got unexpected extra argument (extra)")},

@@ -1,0 +1,180 @@
+#include "zazodeverovev/impl/manifest.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Core/FileTools/rel_path.hpp"
+#include "Core/json.hpp"
+#include "Core/structuring/converter.hpp"
+#include "zazodeverovev/test_support.hpp"
+#include "zazodeverovev/impl/utils.hpp"
+#include "zazodeverovev_installer/impl/manifest.hpp"
+
+namespace zazodeverovev::impl {
+namespace {
+
+using Core::FileTools::RelPath;
+using Core::structuring::StructureError;
+
+Core::DateTime at(int day, int us, int offset) { return {{2023, 5, day}, {14, 3, 22, us, offset}}; }
+
+Manifest sample_manifest() {
+    Manifest m;
+    m.app_name = "Tessel \xc3\x84 \xf0\x9d\x84\x9e";  // "Tessel Ä 𝄞"
+    m.app_version = {3, 1, std::nullopt};
+    m.archive_file = RelPath("sub/bin.tar.xz");
+    m.archive_type = ArchiveKind("lzma");
+    m.binaries.insert_or_assign(RelPath("z/last.dll"), {10, "ef46db3751d8e999", at(17, 0, 7200)});
+    m.binaries.insert_or_assign(RelPath("a.exe"), {0, "0123456789abcdef", at(18, 5000, -19800)});
+    m.binaries.insert_or_assign(RelPath("m/x.bin"), {7, "fedcba9876543210", at(19, 5001, 0)});
+    return m;
+}
+
+const char* const SAMPLE_TEXT = R"({
+    "app_name": "Tessel \u00c4 \ud834\udd1e",
+    "app_version": {
+        "major": 3,
+        "minor": 1,
+        "patch": null
+    },
+    "archive_file": "sub/bin.tar.xz",
+    "archive_type": "lzma",
+    "binaries": {
+        "z/last.dll": {
+            "size": 10,
+            "hash": "ef46db3751d8e999",
+            "mtime": "2023-05-17 14:03:22+02:00"
+        },
+        "a.exe": {
+            "size": 0,
+            "hash": "0123456789abcdef",
+            "mtime": "2023-05-18 14:03:22.005-05:30"
+        },
+        "m/x.bin": {
+            "size": 7,
+            "hash": "fedcba9876543210",
+            "mtime": "2023-05-19 14:03:22.005001+00:00"
+        }
+    }
+})";
+
+TEST(ManifestFile, WritesTheExactFormatAndReadsItBack) {
+    test_support::TempDir dir;
+    const auto file = dir.path() / "manifest.json";
+    const Manifest m = sample_manifest();
+    write_manifest_file(file, m);
+    EXPECT_EQ(dir.read("manifest.json"), SAMPLE_TEXT);
+    const Manifest back = read_manifest_file(file);
+    EXPECT_EQ(back, m);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : back.binaries) keys.push_back(k.str());
+    EXPECT_EQ(keys, (std::vector<std::string>{"z/last.dll", "a.exe", "m/x.bin"}));
+    EXPECT_EQ(back.binaries.find(RelPath("a.exe"))->mtime.time.utc_offset_seconds, -19800);
+}
+
+TEST(ManifestFile, EmptyBinariesAndNullArchiveType) {
+    Manifest m;
+    m.app_name = "x";
+    m.archive_file = RelPath("a.7z");
+    const std::string text = to_json(m);
+    EXPECT_NE(text.find("\"archive_type\": null,\n    \"binaries\": {}\n}"), std::string::npos) << text;
+    EXPECT_EQ(from_json<Manifest>(text), m);
+}
+
+/// The sample's text with one replacement.
+std::string sample_with(std::string_view from, std::string_view to) {
+    std::string text = SAMPLE_TEXT;
+    const auto pos = text.find(from);
+    EXPECT_NE(pos, std::string::npos) << from;
+    return text.replace(pos, from.size(), to);
+}
+
+TEST(ManifestFile, RefusesWhatIsNotAManifest) {
+    struct Case {
+        std::string what;
+        std::string text;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"extra top member", sample_with(R"("app_name")", R"("x": 1, "app_name")"),
+         {"extra fields found (x) @ $"}},
+        {"extra version member", sample_with(R"("major": 3)", R"("build": 9, "major": 3)"),
+         {"extra fields found (build) @ $.app_version"}},
+        {"extra file member", sample_with(R"("size": 10)", R"("size": 10, "mode": 1)"),
+         {"extra fields found (mode) @ $.binaries['z/last.dll']"}},
+        {"missing patch", sample_with(R"(,
+        "patch": null)", ""),
+         {"required field missing @ $.app_version.patch"}},
+        {"missing binaries",
+         R"({"app_name": "x", "app_version": {"major": 1, "minor": 0, "patch": null},
+             "archive_file": "a", "archive_type": null})",
+         {"required field missing @ $.binaries"}},
+        {"missing hash", sample_with(R"("hash": "0123456789abcdef",)", ""),
+         {"required field missing @ $.binaries['a.exe'].hash"}},
+        {"other archive type", sample_with(R"("lzma")", R"("zip")"),
+         {"invalid value 'zip', expected one of '7zip', 'lzma' @ $.archive_type"}},
+        {"mtime as a number", sample_with(R"("2023-05-18 14:03:22.005-05:30")", "5"),
+         {"Cannot parse int (=5) as datetime @ $.binaries['a.exe'].mtime"}},
+        {"mtime not a date", sample_with(R"("2023-05-18 14:03:22.005-05:30")", R"("soon")"),
+         {"Invalid isoformat string: 'soon' @ $.binaries['a.exe'].mtime"}},
+        {"absolute key", sample_with(R"("a.exe")", R"("/etc/a.exe")"),
+         {"'/etc/a.exe' is not a relative path @ $.binaries['/etc/a.exe']"}},
+        {"size as text", sample_with(R"("size": 7)", R"("size": "7")"),
+         {"expected int, got str @ $.binaries['m/x.bin'].size"}},
+        {"two problems", sample_with(R"("minor": 1)", R"("minor": 1.5)").replace(0, 1, R"({"x": 0,)"),
+         {"expected int, got Decimal @ $.app_version.minor", "extra fields found (x) @ $"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            from_json<Manifest>(c.text);
+            ADD_FAILURE() << "read";
+        } catch (const StructureError& e) {
+            EXPECT_EQ(Core::structuring::transform_error(e), c.problems);
+        }
+    }
+}
+
+TEST(ManifestFile, ArchiveTypes) {
+    for (const char* type : {"7zip", "lzma"}) {
+        SCOPED_TRACE(type);
+        const Manifest m = from_json<Manifest>(sample_with(R"("lzma")", std::string("\"") + type + "\""));
+        EXPECT_EQ(m.archive_type->text(), type);
+    }
+    EXPECT_FALSE(from_json<Manifest>(sample_with(R"("lzma")", "null")).archive_type.has_value());
+}
+
+TEST(ManifestFile, MissingOrMalformedFileFails) {
+    test_support::TempDir dir;
+    try {
+        read_manifest_file(dir.path() / "manifest.json");
+        FAIL() << "read";
+    } catch (const Core::OSError& e) {
+        EXPECT_EQ(e.error_number(), ENOENT);
+        EXPECT_NE(std::string(e.what()).find("manifest.json"), std::string::npos);
+    }
+    dir.write("bad.json", "{\"app_name\": ");
+    EXPECT_THROW(read_manifest_file(dir.path() / "bad.json"), Core::json::JSONDecodeError);
+    dir.write("list.json", "[]");
+    EXPECT_THROW(read_manifest_file(dir.path() / "list.json"), StructureError);
+    EXPECT_THROW(read_manifest_file(dir.path()), Core::OSError);
+}
+
+TEST(InstallerManifest, RoundTripAndFormat) {
+    test_support::TempDir dir;
+    zazodeverovev_installer::impl::Manifest m{"Tessel", {1, 2, "rc2"}, sample_manifest().binaries};
+    const auto file = dir.path() / "installed.json";
+    zazodeverovev_installer::impl::write_manifest_file(file, m);
+    const std::string text = dir.read("installed.json");
+    EXPECT_EQ(text.rfind("{\n    \"parent_app\": \"Tessel\",\n    \"app_version\": {\n        \"major\": 1,", 0), 0u)
+        << text;
+    EXPECT_EQ(zazodeverovev_installer::impl::read_manifest_file(file), m);
+    // A binaries manifest is not an installer manifest.
+    dir.write("m.json", SAMPLE_TEXT);
+    EXPECT_THROW(zazodeverovev_installer::impl::read_manifest_file(dir.path() / "m.json"), StructureError);
+}
+
+}  // namespace
+}  // namespace zazodeverovev::impl
