@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 sh "$root/scripts/setup.sh"
 jobs=$(nproc)
 
-sh "$root/scripts/build.sh" "$root/build"
+sh "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
 
 sh "$root/scripts/build.sh" "$root/build-sanitize" -DVERUVIZAVER_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
