@@ -154,24 +154,25 @@ void Progress::stop() {
     if (timer_.joinable()) timer_.join();
 
     std::lock_guard guard(mutex_);
-    started_ = false;
-    if (settings_.disable.value_or(false)) return;
-    const bool transient = settings_.transient.value_or(false);
-    if (live_) {
-        if (transient) {
-            erase_locked();
-        } else {
-            draw_locked();
-            if (lines_drawn_ > 0) write("\n");
-            lines_drawn_ = 0;
+    if (!settings_.disable.value_or(false)) {
+        const bool transient = settings_.transient.value_or(false);
+        if (live_) {
+            if (transient) {
+                erase_locked();
+            } else {
+                draw_locked();
+                if (lines_drawn_ > 0) write("\n");
+                lines_drawn_ = 0;
+            }
+            if (cursor_hidden_) write(Win::CURSOR_SHOW);
+            cursor_hidden_ = false;
+        } else if (!transient) {
+            std::string text;
+            for (const std::string& line : visible_lines_locked(console_.width())) text += line + "\n";
+            write(text);
         }
-        if (cursor_hidden_) write(Win::CURSOR_SHOW);
-        cursor_hidden_ = false;
-    } else if (!transient) {
-        std::string text;
-        for (const std::string& line : visible_lines_locked(console_.width())) text += line + "\n";
-        write(text);
     }
+    started_ = false;
 }
 
 TaskID Progress::add_task(std::string description, std::optional<double> total, double completed,

@@ -72,7 +72,8 @@ std::string time_text(const TaskView& task) {
     if (task.finished) return styled("progress.elapsed", format_duration(task.elapsed));
     std::optional<double> remaining;
     if (task.total && task.speed && *task.speed > 0) {
-        remaining = std::max(0.0, *task.total - task.completed) / *task.speed;
+        // Rounded up, so that no time is shown as left over only once done.
+        remaining = std::ceil(std::max(0.0, *task.total - task.completed) / *task.speed - 1e-9);
     }
     return styled("progress.remaining", format_duration(remaining));
 }
@@ -81,7 +82,7 @@ std::string time_text(const TaskView& task) {
 
 std::string format_duration(std::optional<double> seconds) {
     if (!seconds || !std::isfinite(*seconds) || *seconds < 0) return "-:--:--";
-    auto whole = static_cast<int64_t>(std::ceil(*seconds - 1e-9));
+    auto whole = static_cast<int64_t>(std::floor(*seconds));
     char text[48];
     std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(whole / 3600),
                   static_cast<long long>(whole / 60 % 60), static_cast<long long>(whole % 60));

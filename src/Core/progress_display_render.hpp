@@ -40,7 +40,7 @@ std::string render_task_line(const TaskView& task, const TaskLineLook& look, int
 /// The bar alone, `width` cells wide.
 std::string render_bar(const TaskView& task, const TaskLineLook& look, int64_t width);
 
-/// Seconds as "H:MM:SS"; absent as "-:--:--".
+/// Whole seconds as "H:MM:SS" (parts of a second dropped); absent as "-:--:--".
 std::string format_duration(std::optional<double> seconds);
 
 /// A number with an SI prefix and one decimal from 1000 on ("12.5k", "3.0M").

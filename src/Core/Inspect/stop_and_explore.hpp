@@ -29,7 +29,9 @@ class StopAndExplore : public Error {
 public:
     /// A stop made at `where` (the place of the throw by default) with the
     /// variables the stopping code names. A helper that stops on behalf of
-    /// its caller passes its caller's location.
+    /// its caller passes its caller's location. (For a throw that spans
+    /// several lines the compiler may give any of them; name the variables
+    /// first and throw on one line.)
     explicit StopAndExplore(Context context = {},
                             std::source_location where = std::source_location::current());
 

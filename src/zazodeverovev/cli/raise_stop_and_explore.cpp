@@ -2,6 +2,8 @@
 // exploration in a debugger.
 #include "zazodeverovev/cli/raise_stop_and_explore.hpp"
 
+#include <utility>
+
 #include "Core/Inspect/get_context.hpp"
 #include "Core/Inspect/src_info.hpp"
 #include "Core/Inspect/stop_and_explore.hpp"
@@ -22,8 +24,9 @@ Core::Value raise_stop_and_explore_command(Core::CmdLine::toolkit::Context&, Cor
     Halvern::detail::vyr::echo(
         "Run this command under a debugger that stops where exceptions are thrown "
         "(gdb: catch throw) to see test_value and test_func.");
-    throw Core::Inspect::StopAndExplore(Core::Inspect::get_context(
-        {{"test_func", &test_func_value}}, {{"test_value", &test_value}}));
+    Core::Inspect::Context context =
+        Core::Inspect::get_context({{"test_func", &test_func_value}}, {{"test_value", &test_value}});
+    throw Core::Inspect::StopAndExplore(std::move(context));
 }
 
 void register_raise_stop_and_explore() {

@@ -1,0 +1,144 @@
+#include "Core/Inspect/src_info.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Core/Inspect/qualified_name.hpp"
+
+namespace Core::Inspect {
+namespace probe {
+
+SrcInfo where_am_i() { return call_src_info(); }
+const int WHERE_AM_I_LINE = __LINE__ - 1;
+
+SrcInfo report_for_caller(std::source_location where = std::source_location::current()) {
+    return call_src_info(false, where);
+}
+
+SrcInfo definition_of_me() { return call_src_info(true); }
+
+int plain_function(int x) { return x; }
+
+struct Functor {
+    void operator()() const {}
+};
+
+std::function<int(int)> make_lambda() {
+    return [](int x) { return x + 1; };
+}
+
+}  // namespace probe
+
+namespace {
+
+TEST(SrcInfoTest, TextForm) {
+    const struct {
+        SrcInfo info;
+        std::string expected;
+    } cases[] = {
+        {{.filename = "/src/tools/logs", .func_name = "get_log_file", .line_no = 12,
+          .module_name = "tools.logs"},
+         "tools.logs.get_log_file (/src/tools/logs:12)"},
+        {{.func_name = "get_log_file", .module_name = "tools.logs"}, "tools.logs.get_log_file"},
+        {{.func_name = "f", .module_name = "m"}, "m.f"},
+        {{.filename = "x", .func_name = "f", .line_no = 0, .module_name = "m"}, "m.f (x)"},
+        {{.filename = "x", .func_name = "f", .line_no = 3}, "f (x:3)"},
+        {{.filename = "", .func_name = "f", .line_no = 3, .module_name = ""}, "f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(c.info.str(), c.expected);
+        EXPECT_EQ(to_string(c.info), c.expected);
+    }
+}
+
+TEST(SrcInfoTest, CallSrcInfoNamesTheCallingFunctionAndLine) {
+    SrcInfo info = probe::where_am_i();
+    EXPECT_EQ(info.func_name, "where_am_i");
+    EXPECT_EQ(info.module_name, "Core.Inspect.probe");
+    EXPECT_EQ(info.line_no, probe::WHERE_AM_I_LINE);
+    ASSERT_TRUE(info.filename);
+    EXPECT_TRUE(info.filename->ends_with("src_info_test.cpp"));
+    EXPECT_EQ(info.str(), "Core.Inspect.probe.where_am_i (" + *info.filename + ":" +
+                              std::to_string(probe::WHERE_AM_I_LINE) + ")");
+}
+
+TEST(SrcInfoTest, AHelperReportsItsCaller) {
+    SrcInfo info = probe::report_for_caller();
+    const int line = __LINE__ - 1;
+    EXPECT_EQ(info.func_name, "TestBody");
+    EXPECT_EQ(info.line_no, line);
+}
+
+TEST(SrcInfoTest, AtFunctionDefinitionLeavesTheLineOut) {
+    SrcInfo info = probe::definition_of_me();
+    EXPECT_EQ(info.func_name, "definition_of_me");
+    EXPECT_EQ(info.line_no, std::nullopt);
+}
+
+TEST(SrcInfoTest, FunctionDeclarations) {
+    SrcInfo lambda = func_decl_src_info(probe::make_lambda());
+    EXPECT_EQ(lambda.func_name, "<lambda>");
+    EXPECT_EQ(lambda.module_name, "Core.Inspect.probe.make_lambda");
+    EXPECT_EQ(lambda.filename, std::nullopt);
+    EXPECT_EQ(lambda.line_no, std::nullopt);
+
+    EXPECT_EQ(func_decl_src_info(probe::Functor{}).str(), "Core.Inspect.probe.Functor");
+
+    // A function the platform cannot name is told by its address.
+    SrcInfo plain = func_decl_src_info(std::function<int(int)>(&probe::plain_function));
+    EXPECT_TRUE(plain.func_name == "plain_function" || plain.func_name.starts_with("<function at "))
+        << plain.func_name;
+}
+
+TEST(QualifiedNameTest, SplitsFunctionSignatures) {
+    const struct {
+        std::string signature, scope, name;
+    } cases[] = {
+        {"void ns::f()", "ns", "f"},
+        {"Core::Value zazodeverovev::cli::raise_stop_and_explore_command(Core::CmdLine::toolkit::"
+         "Context&, Core::Mapping&)",
+         "zazodeverovev.cli", "raise_stop_and_explore_command"},
+        {"int main()", "", "main"},
+        {"zazodeverovev::cli::test_func()", "zazodeverovev.cli", "test_func"},
+        {"ns::A::method(int) const", "ns.A", "method"},
+        {"static void ns::A::s() noexcept", "ns.A", "s"},
+        {"ns::f()::<lambda()>", "ns.f", "<lambda>"},
+        {"auto ns::f(int)::<lambda(int)>", "ns.f", "<lambda>"},
+        {"void ns::T<U>::g() [with U = int]", "ns.T<U>", "g"},
+        {"ns::A::operator()() const", "ns.A", "operator()"},
+        {"std::vector<int> ns::{anonymous}::make(int)", "ns", "make"},
+        {"void ns::(anonymous namespace)::run()", "ns", "run"},
+        {"const std::string& ns::name() &&", "ns", "name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signature);
+        QualifiedName name = split_function_name(c.signature);
+        EXPECT_EQ(name.scope, c.scope);
+        EXPECT_EQ(name.name, c.name);
+    }
+}
+
+TEST(QualifiedNameTest, SplitsTypeNames) {
+    const struct {
+        std::string type, scope, name;
+    } cases[] = {
+        {"int", "", "int"},
+        {"unsigned long", "", "unsigned long"},
+        {"zazodeverovev::impl::Manifest", "zazodeverovev.impl", "Manifest"},
+        {"ns::Tmpl<ns::Arg, int>", "ns", "Tmpl<ns::Arg, int>"},
+        {"ns::f()::{lambda(int)#1}", "ns.f", "<lambda>"},
+        {"ns::Outer::Inner", "ns.Outer", "Inner"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        QualifiedName name = split_type_name(c.type);
+        EXPECT_EQ(name.scope, c.scope);
+        EXPECT_EQ(name.name, c.name);
+    }
+}
+
+}  // namespace
+}  // namespace Core::Inspect
