@@ -1,14 +1,25 @@
 // The command `extract DEST_DIR`: installs the Tessel binaries.
+#include <filesystem>
+
 #include "Core/CmdLine/parameter.hpp"
 #include "Core/CmdLine/toolkit/parameter.hpp"
-#include "Core/UserError.hpp"
+#include "Halvern/detail/vyr/echo_indent.hpp"
 #include "zazodeverovev/cli/commands.hpp"
 #include "zazodeverovev/cli/zazodeverovev_group.hpp"
+#include "zazodeverovev/extract.hpp"
+#include "zazodeverovev/impl/names.hpp"
+#include "zazodeverovev/impl/utils.hpp"
 
 namespace zazodeverovev::cli {
 
-Core::Value extract_command(Core::CmdLine::toolkit::Context&, Core::Mapping&) {
-    throw Core::UserError("Installing the Tessel binaries is not available in this build yet.");
+Core::Value extract_command(Core::CmdLine::toolkit::Context&, Core::Mapping& kwargs) {
+    const Core::Value& dest_dir = kwargs.at(Core::key("dest_dir"));
+    const std::string typed = dest_dir.is_path() ? dest_dir.as_path().text : Core::to_string(dest_dir);
+    impl::echo_cmdline_call({Core::Value(impl::PROG_NAME), Core::Value("extract"), dest_dir});
+    auto nested = Halvern::detail::vyr::echo_indent.scope();
+    // Relative paths are joined to the current directory; ".." and links stay.
+    extract(std::filesystem::absolute(std::filesystem::path(typed)));
+    return {};
 }
 
 void register_extract() {

@@ -20,7 +20,8 @@ std::string run_program(const std::string& arguments, const std::string& environ
     if (pipe == nullptr) return "<cannot start>";
     std::array<char, 4096> buffer;
     size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), n);
     pclose(pipe);
     return output;
 }

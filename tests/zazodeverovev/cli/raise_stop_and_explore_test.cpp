@@ -14,7 +14,8 @@ namespace {
 
 // The line of the source file that makes the stop.
 int line_of_the_stop() {
-    std::ifstream source(VERUVIZAVER_SOURCE_DIR "/src/zazodeverovev/cli/raise_stop_and_explore.cpp");
+    std::ifstream source(VERUVIZAVER_SOURCE_DIR
+                         "/src/zazodeverovev/cli/raise_stop_and_explore.cpp");
     std::string line;
     for (int number = 1; std::getline(source, line); ++number) {
         if (line.find("throw Core::Inspect::StopAndExplore(") != std::string::npos) return number;

@@ -164,7 +164,12 @@ TEST(ManifestFile, MissingOrMalformedFileFails) {
 
 TEST(InstallerManifest, RoundTripAndFormat) {
     test_support::TempDir dir;
-    zazodeverovev_installer::impl::Manifest m{"Tessel", {1, 2, "rc2"}, sample_manifest().binaries};
+    zazodeverovev_installer::impl::Manifest m;
+    m.parent_app = "Tessel";
+    m.app_version.major = 1;
+    m.app_version.minor = 2;
+    m.app_version.patch = "rc2";
+    m.binaries = sample_manifest().binaries;
     const auto file = dir.path() / "installed.json";
     zazodeverovev_installer::impl::write_manifest_file(file, m);
     const std::string text = dir.read("installed.json");

@@ -1,0 +1,133 @@
+#include "zazodeverovev/impl/archive.hpp"
+
+#include <cstdint>
+#include <system_error>
+#include <vector>
+
+#include "Core/FileTools/file_hash.hpp"
+#include "Core/UserError.hpp"
+#include "Core/sevenzip.hpp"
+#include "Core/user_break.hpp"
+#include "Halvern/detail/vyr/echo.hpp"
+#include "Halvern/detail/vyr/progress.hpp"
+#include "zazodeverovev/impl/logging.hpp"
+#include "zazodeverovev/impl/output_file.hpp"
+#include "zazodeverovev/impl/sevenzip_archive.hpp"
+#include "zazodeverovev/impl/tar_xz_archive.hpp"
+#include "zazodeverovev/impl/utils.hpp"
+
+namespace zazodeverovev::impl {
+
+namespace {
+
+namespace vyr = Halvern::detail::vyr;
+using Core::FileTools::RelPath;
+
+const Core::Logging::CallableMsgLoggerAdapter& log() {
+    static const auto logger = get_logger("extract");
+    return logger;
+}
+
+std::int64_t total_size(const FileInfos& files) {
+    std::int64_t total = 0;
+    for (const auto& [path, info] : files) total += info.size;
+    return total;
+}
+
+}  // namespace
+
+void _info(std::string_view message) {
+    log().info(message);
+    vyr::echo(message);
+}
+
+const std::map<std::string, ArchiveExtractor, std::less<>>& _archive_extractors() {
+    static const std::map<std::string, ArchiveExtractor, std::less<>> extractors{
+        {"7zip", _extract_7zip_archive},
+        {"lzma", _extract_lzma_archive},
+    };
+    return extractors;
+}
+
+ExtractResult extract_archive(const std::filesystem::path& archive_file, const ArchiveType& archive_type,
+                              const std::filesystem::path& dest_dir, const Manifest& manifest) {
+    const std::string key = archive_type ? archive_type->text() : "None";
+    const auto it = _archive_extractors().find(key);
+    if (it == _archive_extractors().end()) throw Core::KeyError(key);
+    return it->second(archive_file, dest_dir, manifest);
+}
+
+bool _is_file_ok(const std::filesystem::path& root_path, const RelPath& rel_path, const FileInfo& expected) {
+    const auto inside = contained_path(rel_path);
+    if (!inside) return false;
+    const std::filesystem::path file = root_path / *inside;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || static_cast<std::int64_t>(size) != expected.size) return false;
+    try {
+        return Core::FileTools::file_hash(file, HASH_ALGORITHM) == expected.hash;
+    } catch (const Core::OSError&) {
+        // An unreadable file is not in place; writing it anew may mend it.
+        return false;
+    }
+}
+
+FileInfos files_to_be_decompressed(const FileInfos& binaries, const std::filesystem::path& root_path) {
+    _info("Checking existing files...");
+    FileInfos missing;
+    vyr::ProgressCtx progress("Getting file info...", static_cast<std::int64_t>(binaries.size()));
+    for (const auto& [rel_path, info] : binaries) {
+        Core::check_user_break();
+        if (!_is_file_ok(root_path, rel_path, info)) missing.insert_or_assign(rel_path, info);
+        progress.update({.advance = 1});
+    }
+    return missing;
+}
+
+ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file, const std::filesystem::path& dest_dir,
+                                    const Manifest& manifest) {
+    TarXzArchive archive(archive_file);
+    const FileInfos to_extract = files_to_be_decompressed(manifest.binaries, dest_dir);
+    if (to_extract.empty()) return 0;
+
+    const std::int64_t total = total_size(to_extract);
+    _info(std::to_string(to_extract.size()) + " files (" + std::to_string(total) + " bytes) to be decompressed.");
+    log().info("Decompressing %s", archive_file);
+    vyr::progress_ctx(
+        "Decompressing...", total,
+        [&](const vyr::UpdateProgressFunction& update) {
+            archive.extract(to_extract, dest_dir,
+                            [&](const RelPath& rel_path, const FileInfo& info, const std::exception_ptr& error) {
+                                if (error) {
+                                    log().error("Error extracting %s: %s", rel_path.str(), Core::error_text(error));
+                                }
+                                update({.advance = static_cast<double>(info.size)});
+                            });
+        },
+        {.display = {.transient = false}});
+
+    const FileInfos bad = files_to_be_decompressed(to_extract, dest_dir);
+    if (!bad.empty()) {
+        std::vector<std::string> names;
+        names.reserve(bad.size());
+        for (const auto& [rel_path, info] : bad) names.push_back(rel_path.str());
+        const std::string message =
+            format_in_lines("Failed to decompress:", names, ":", _DISPLAY_FILE_LINES_LIMIT, "file");
+        log().error(message);
+        throw Core::UserError(message);
+    }
+    return to_extract.size();
+}
+
+ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file, const std::filesystem::path& dest_dir,
+                                    const Manifest& manifest) {
+    vyr::progress_ctx("Decompressing...", total_size(manifest.binaries), [&](const vyr::UpdateProgressFunction& update) {
+        SevenZipArchive archive(archive_file);
+        Core::sevenzip::UpdateProgressCallback callback(update);
+        archive.extract_all(dest_dir, callback);
+    });
+    return std::nullopt;
+}
+
+}  // namespace zazodeverovev::impl

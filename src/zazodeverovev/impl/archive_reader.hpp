@@ -1,0 +1,67 @@
+#pragma once
+/// `ArchiveReader`: one archive file opened for reading with libarchive,
+/// member by member.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "Core/error.hpp"
+
+struct archive;
+struct archive_entry;
+
+namespace zazodeverovev::impl {
+
+/// An archive that cannot be read: not of the expected format, corrupt or
+/// truncated.
+CORE_DECLARE_ERROR(ArchiveError, Core::Error);
+
+class ArchiveReader {
+public:
+    /// The formats that a reader accepts.
+    enum class Format {
+        TarXz,     ///< a tar archive compressed with xz
+        SevenZip,  ///< a 7z archive
+    };
+
+    /// Opens the file and checks the format on its first bytes. Fails with
+    /// OSError when the file cannot be opened and with ArchiveError when it
+    /// is not an archive of the format.
+    ArchiveReader(const std::filesystem::path& file, Format format);
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader&) = delete;
+    ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+    /// The next member's header, or null after the last one; the data of
+    /// the member before is skipped. Fails with ArchiveError.
+    archive_entry* next();
+    /// The next block of the current member's data and its offset in the
+    /// member (blocks may leave holes: zeros); false after the last block.
+    /// Fails with ArchiveError.
+    bool read_block(std::span<const std::byte>& block, std::int64_t& offset);
+
+    /// Whether the archive can no longer be read after a failure.
+    bool broken() const noexcept { return broken_; }
+    archive* handle() const noexcept { return archive_; }
+    const std::filesystem::path& file() const noexcept { return file_; }
+
+    /// The member's name as stored (UTF-8 when the archive says so).
+    static std::string member_name(archive_entry* entry);
+
+private:
+    /// The ArchiveError for the reader's last failure while `doing`.
+    [[noreturn]] void fail(std::string_view doing, int status);
+
+    archive* archive_;
+    std::filesystem::path file_;
+    bool broken_ = false;
+};
+
+/// Opens `file` with the reader's settings (the platform's way of naming
+/// files); gives libarchive's status.
+int open_archive_file(archive* a, const std::filesystem::path& file, std::size_t block_size);
+
+}  // namespace zazodeverovev::impl

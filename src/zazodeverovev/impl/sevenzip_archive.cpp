@@ -1,0 +1,78 @@
+#include "zazodeverovev/impl/sevenzip_archive.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <optional>
+
+#include "Core/FileTools/file_time.hpp"
+#include "Core/user_break.hpp"
+#include "zazodeverovev/impl/output_file.hpp"
+
+namespace zazodeverovev::impl {
+
+namespace {
+
+using Core::FileTools::RelPath;
+
+/// The member's path below the destination; fails for names that would lead
+/// outside it.
+RelPath member_path(const std::string& name) {
+    std::optional<RelPath> path;
+    try {
+        path = RelPath(name);
+    } catch (const Core::ValueError&) {
+    }
+    if (!path || !contained_path(*path)) {
+        throw ArchiveError("Refusing to extract " + Core::repr(name) + ": it lies outside the destination directory");
+    }
+    return *path;
+}
+
+/// The member's modification time, when the archive records one.
+std::optional<Core::DateTime> member_mtime(archive_entry* entry) {
+    if (!archive_entry_mtime_is_set(entry)) return std::nullopt;
+    const std::int64_t ns =
+        static_cast<std::int64_t>(archive_entry_mtime(entry)) * 1'000'000'000 + archive_entry_mtime_nsec(entry);
+    return Core::FileTools::time_ns_to_utc_datetime(ns);
+}
+
+}  // namespace
+
+SevenZipArchive::SevenZipArchive(const std::filesystem::path& file) : reader_(file, ArchiveReader::Format::SevenZip) {}
+
+void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir, Core::sevenzip::ExtractCallback& callback) {
+    callback.report_start_preparation();
+    while (archive_entry* entry = reader_.next()) {
+        Core::check_user_break();
+        const std::string name = ArchiveReader::member_name(entry);
+        const RelPath path = member_path(name);
+        const std::int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+        callback.report_start(name, size);
+        std::int64_t written = 0;
+        if (archive_entry_hardlink(entry) || archive_entry_filetype(entry) == AE_IFLNK) {
+            throw ArchiveError("Refusing to extract " + Core::repr(name) + ": links are not extracted");
+        } else if (archive_entry_filetype(entry) == AE_IFDIR) {
+            make_directories(dest_dir, path);
+        } else if (archive_entry_filetype(entry) == AE_IFREG) {
+            OutputFile out(dest_dir, path, static_cast<unsigned>(archive_entry_perm(entry)) | 0600);
+            std::span<const std::byte> block;
+            std::int64_t offset = 0;
+            while (reader_.read_block(block, offset)) {
+                Core::check_user_break();
+                if (offset != written) {
+                    throw ArchiveError("Unexpected data offset in " + Core::repr(name));
+                }
+                out.write(block);
+                written += static_cast<std::int64_t>(block.size());
+            }
+            out.commit(member_mtime(entry));
+        } else {
+            throw ArchiveError("Refusing to extract " + Core::repr(name) + ": not a regular file or directory");
+        }
+        callback.report_end(name, written);
+    }
+    callback.report_postprocess();
+}
+
+}  // namespace zazodeverovev::impl

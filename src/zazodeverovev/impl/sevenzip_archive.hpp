@@ -1,0 +1,28 @@
+#pragma once
+/// `SevenZipArchive`: a 7z archive, extracted whole.
+
+#include <filesystem>
+
+#include "Core/sevenzip.hpp"
+#include "zazodeverovev/impl/archive_reader.hpp"
+
+namespace zazodeverovev::impl {
+
+class SevenZipArchive {
+public:
+    /// Opens the archive (fails with OSError or ArchiveError).
+    explicit SevenZipArchive(const std::filesystem::path& file);
+
+    /// Extracts every member into `dest_dir` (made when missing), reporting
+    /// to `callback`: directories are made, regular files written under a
+    /// temporary name and renamed into place when complete, with the
+    /// member's modification time. Nothing is written outside `dest_dir`:
+    /// absolute names, names that climb out with "..", links and other
+    /// special members fail with ArchiveError, as does a broken archive.
+    void extract_all(const std::filesystem::path& dest_dir, Core::sevenzip::ExtractCallback& callback);
+
+private:
+    ArchiveReader reader_;
+};
+
+}  // namespace zazodeverovev::impl

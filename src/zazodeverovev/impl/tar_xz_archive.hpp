@@ -1,0 +1,42 @@
+#pragma once
+/// `TarXzArchive`: a tar archive compressed with xz, from which chosen
+/// members are extracted in one pass.
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+
+#include "Core/FileTools/rel_path.hpp"
+#include "zazodeverovev/impl/archive_reader.hpp"
+#include "zazodeverovev/impl/file_info.hpp"
+
+namespace zazodeverovev::impl {
+
+class TarXzArchive {
+public:
+    /// What became of one wanted file: null when it was written and given
+    /// its modification time, else the failure.
+    using FileDone = std::function<void(const Core::FileTools::RelPath& rel_path, const FileInfo& info,
+                                        const std::exception_ptr& error)>;
+
+    /// Opens the archive (fails with OSError or ArchiveError).
+    explicit TarXzArchive(const std::filesystem::path& file);
+
+    /// Reads the archive once, from the start, writing each wanted file into
+    /// `dest_dir` when the stream reaches its member and stopping as soon as
+    /// every wanted file is done. A member matches a wanted relative path
+    /// after normalisation ("./a//b" is "a/b"); the first match counts.
+    /// Calls `done` once for every wanted file: in archive order for those
+    /// the archive holds, then in the order of `wanted` for paths that climb
+    /// out of `dest_dir`, members that are not regular files, members the
+    /// archive lacks and, when the archive breaks, all that remain. Each
+    /// file is written under a temporary name and renamed into place when
+    /// complete with the modification time of `wanted`. A console interrupt
+    /// ends the pass with UserBreak; the file being written is dropped.
+    void extract(const FileInfos& wanted, const std::filesystem::path& dest_dir, const FileDone& done);
+
+private:
+    ArchiveReader reader_;
+};
+
+}  // namespace zazodeverovev::impl

@@ -1,0 +1,98 @@
+#include "zazodeverovev/impl/utils.hpp"
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "Core/App/confidential_data.hpp"
+#include "Core/CmdLine/colored.hpp"
+#include "Core/CmdLine/debug_ctx.hpp"
+#include "Core/TextTools/noun_forms.hpp"
+#include "Core/error.hpp"
+
+namespace zazodeverovev::impl {
+
+namespace {
+
+[[noreturn]] void throw_file_error(const std::filesystem::path& file, int fallback_errno) {
+    throw Core::OSError::from_errno(errno != 0 ? errno : fallback_errno, file.string());
+}
+
+/// One word of a Windows command line: in double quotes when empty or when
+/// it holds a space or a tab; backslashes doubled only before a quote.
+std::string quote_cmdline_word(std::string_view word) {
+    const bool quoted = word.empty() || word.find_first_of(" \t") != std::string_view::npos;
+    std::string out;
+    if (quoted) out += '"';
+    std::size_t backslashes = 0;
+    for (char c : word) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(quoted ? backslashes * 2 : backslashes, '\\');
+    if (quoted) out += '"';
+    return out;
+}
+
+}  // namespace
+
+std::string read_text_file(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) throw Core::OSError::from_errno(EISDIR, file.string());
+    errno = 0;
+    std::ifstream in(file);
+    if (!in) throw_file_error(file, EIO);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) throw_file_error(file, EIO);
+    return text;
+}
+
+void write_text_file(const std::filesystem::path& file, std::string_view text) {
+    errno = 0;
+    std::ofstream out(file, std::ios::trunc);
+    if (!out) throw_file_error(file, EIO);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (out.fail()) throw_file_error(file, EIO);
+}
+
+std::string format_in_lines(std::string_view prefix, const std::vector<std::string>& items,
+                            std::string_view delimiter, std::optional<std::size_t> max_lines,
+                            std::string_view noun, std::optional<std::string_view> plural,
+                            std::string_view indent) {
+    const std::string plural_noun = plural ? std::string(*plural) : Core::TextTools::make_plural_noun(noun);
+    const std::size_t count = items.size();
+    std::string message;
+    if (!prefix.empty()) message.append(prefix).append(" ");
+    message += std::to_string(count) + " " + (count == 1 ? std::string(noun) : plural_noun);
+    if (max_lines && *max_lines <= 1) return message;
+
+    std::size_t shown = count;
+    if (max_lines && count > *max_lines) shown = *max_lines - 1;
+    message += delimiter;
+    for (std::size_t i = 0; i < shown; ++i) message.append("\n").append(indent).append(items[i]);
+    if (shown < count) {
+        message.append("\n").append(indent);
+        message += "and " + std::to_string(count - shown) + " " + plural_noun + " more";
+    }
+    return message;
+}
+
+void echo_cmdline_call(const std::vector<Core::Value>& words, Halvern::detail::vyr::EchoOptions options) {
+    if (Core::CmdLine::debug_ctx.quiet()) return;
+    std::string line;
+    for (const Core::Value& word : words) {
+        if (!line.empty()) line += ' ';
+        line += quote_cmdline_word(Core::to_string(Core::App::hide_confidential(word)));
+    }
+    options.style = Halvern::detail::vyr::Style(Core::CmdLine::blue);
+    Halvern::detail::vyr::echo(line, options);
+}
+
+}  // namespace zazodeverovev::impl
