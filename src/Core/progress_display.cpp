@@ -168,7 +168,8 @@ void Progress::stop() {
             cursor_hidden_ = false;
         } else if (!transient) {
             std::string text;
-            for (const std::string& line : visible_lines_locked(console_.width())) text += line + "\n";
+            for (const std::string& line : visible_lines_locked(console_.width()))
+                text += line + "\n";
             write(text);
         }
     }
@@ -216,22 +217,21 @@ std::string Progress::render_task(TaskID id, int64_t width) const {
     double now = get_time();
     std::lock_guard guard(mutex_);
     if (id >= tasks_.size()) throw IndexError("No progress task " + std::to_string(id));
-    detail::TaskLineLook look{settings_.style,       settings_.complete_style,
-                              settings_.finished_style, settings_.pulse_style,
-                              settings_.width,       settings_.show_speed};
-    return detail::render_task_line(tasks_[id]->view(now), look, width);
+    return detail::render_task_line(tasks_[id]->view(now), look(), width);
+}
+
+detail::TaskLineLook Progress::look() const {
+    return {settings_.style,       settings_.complete_style, settings_.finished_style,
+            settings_.pulse_style, settings_.width,          settings_.show_speed};
 }
 
 std::vector<std::string> Progress::visible_lines_locked(int64_t width) const {
     // One cell stays free, so that a full line never makes the terminal wrap.
     const int64_t fit = std::max<int64_t>(1, width - 1);
     const double now = settings_.get_time ? settings_.get_time() : console_.get_time();
-    detail::TaskLineLook look{settings_.style,       settings_.complete_style,
-                              settings_.finished_style, settings_.pulse_style,
-                              settings_.width,       settings_.show_speed};
     std::vector<std::string> lines;
     for (const auto& task : tasks_) {
-        if (task->visible) lines.push_back(detail::render_task_line(task->view(now), look, fit));
+        if (task->visible) lines.push_back(detail::render_task_line(task->view(now), look(), fit));
     }
     return lines;
 }

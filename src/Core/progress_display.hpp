@@ -20,6 +20,7 @@
 /// terminal nothing is drawn live; a display that stays on screen prints
 /// its final lines once when it stops.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,7 +30,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <condition_variable>
 #include <utility>
 #include <vector>
 
@@ -99,7 +99,7 @@ struct ProgressSettings {
 using TaskID = size_t;
 
 class Progress {
-public:
+  public:
     explicit Progress(ProgressSettings settings = {});
     /// Stops the display when it is still started.
     ~Progress();
@@ -116,13 +116,13 @@ public:
 
     /// Started on construction, stopped on destruction.
     class Started {
-    public:
+      public:
         explicit Started(Progress& display) : display_(display) { display_.start(); }
         ~Started();
         Started(const Started&) = delete;
         Started& operator=(const Started&) = delete;
 
-    private:
+      private:
         Progress& display_;
     };
     /// Starts the display until the returned object goes.
@@ -146,9 +146,10 @@ public:
     /// The line of a task as it would be drawn now at `width` columns.
     std::string render_task(TaskID task, int64_t width) const;
 
-private:
+  private:
     struct Task;
 
+    detail::TaskLineLook look() const;
     std::vector<std::string> visible_lines_locked(int64_t width) const;
     void draw_locked();
     void erase_locked();
@@ -177,7 +178,7 @@ std::unique_ptr<Progress> progress(ProgressSettings settings = {});
 /// `delay` seconds have passed since the rule was made, as read from
 /// `clock`. Once it has passed, the clock is no longer read.
 class ProgressDelay {
-public:
+  public:
     /// Reads the start time from `clock`; a delay that is absent or 0 means
     /// no delay.
     ProgressDelay(ProgressClock clock, std::optional<double> delay);
@@ -187,7 +188,7 @@ public:
     /// the delay has passed (then the delay is dropped).
     bool check();
 
-private:
+  private:
     ProgressClock clock_;
     std::optional<double> delay_;
     double start_ = 0;
@@ -216,7 +217,7 @@ namespace detail {
 /// One walk through a tracked sequence, from the first item asked for to
 /// the end; stops its display on every way out.
 class TrackRun {
-public:
+  public:
     explicit TrackRun(TrackSettings settings) : settings_(std::move(settings)) {}
     ~TrackRun();
     TrackRun(const TrackRun&) = delete;
@@ -232,7 +233,7 @@ public:
     /// display stopped.
     void finish();
 
-private:
+  private:
     void push_count();
 
     TrackSettings settings_;
@@ -256,13 +257,13 @@ class DelayedTrack {
     using Base = std::ranges::iterator_t<View>;
     using End = std::ranges::sentinel_t<View>;
 
-public:
+  public:
     DelayedTrack(R&& sequence, TrackSettings settings)
         : view_(std::views::all(std::forward<R>(sequence))),
           run_(std::make_unique<detail::TrackRun>(std::move(settings))) {}
 
     class iterator {
-    public:
+      public:
         using iterator_category = std::input_iterator_tag;
         using value_type = std::ranges::range_value_t<View>;
         using difference_type = std::ptrdiff_t;
@@ -285,7 +286,7 @@ public:
             return it.current_ == it.end_;
         }
 
-    private:
+      private:
         void arrive() {
             if (current_ == end_) {
                 run_->finish();
@@ -301,13 +302,14 @@ public:
     /// Starts the walk: builds and starts the display.
     iterator begin() {
         std::optional<double> size;
-        if constexpr (std::ranges::sized_range<View>) size = static_cast<double>(std::ranges::size(view_));
+        if constexpr (std::ranges::sized_range<View>)
+            size = static_cast<double>(std::ranges::size(view_));
         run_->start(size);
         return iterator(std::ranges::begin(view_), std::ranges::end(view_), run_.get());
     }
     std::default_sentinel_t end() const { return {}; }
 
-private:
+  private:
     View view_;
     std::unique_ptr<detail::TrackRun> run_;
 };

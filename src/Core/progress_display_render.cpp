@@ -56,7 +56,8 @@ std::string progress_text(const TaskView& task, const TaskLineLook& look) {
     if (task.total) {
         std::string total = format_count(*task.total);
         // Padded to the total's width so that the line does not jitter.
-        if (completed.size() < total.size()) completed.insert(0, total.size() - completed.size(), ' ');
+        if (completed.size() < total.size())
+            completed.insert(0, total.size() - completed.size(), ' ');
         out = styled("progress.download", completed + "/" + total);
     } else {
         out = styled("progress.download", completed);

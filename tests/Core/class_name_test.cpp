@@ -26,7 +26,8 @@ TEST(ClassNameTest, QualifiesTypesByTheirModuleAndBuiltInsGoByName) {
     EXPECT_EQ(class_name<unsigned long>(), "unsigned long");
     EXPECT_EQ(class_name<probe::Manifest>(), "zazodeverovev.impl.manifest.Manifest");
     EXPECT_EQ(class_name<probe::Plain>(), "Core.probe.Plain");
-    EXPECT_TRUE(class_name<std::string>().starts_with("basic_string<")) << class_name<std::string>();
+    EXPECT_TRUE(class_name<std::string>().starts_with("basic_string<"))
+        << class_name<std::string>();
 }
 
 TEST(ClassNameTest, RunTimeTypesAndValues) {

@@ -44,7 +44,7 @@ struct FakeConsole {
         return static_cast<size_t>(std::count(t.begin(), t.end(), '\r'));
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::string written_;
 };

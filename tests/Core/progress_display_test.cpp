@@ -36,7 +36,11 @@ TEST(TaskLineTest, ShowsTheFiveColumnsInOrder) {
 }
 
 TEST(TaskLineTest, FinishedTaskShowsItsElapsedTimeAndTheFinishedBar) {
-    TaskView task{.description = "Done", .total = 4, .completed = 4, .elapsed = 3.2, .speed = 1.25,
+    TaskView task{.description = "Done",
+                  .total = 4,
+                  .completed = 4,
+                  .elapsed = 3.2,
+                  .speed = 1.25,
                   .finished = true};
     std::string line = detail::render_task_line(task, {.bar_width = 4, .show_speed = false}, 80);
     EXPECT_EQ(TextTools::strip_ansi(line), "Done   ━━━━ 4/4 0:00:03");
@@ -53,8 +57,11 @@ TEST(TaskLineTest, HalfStepsAndOtherStyles) {
 }
 
 TEST(TaskLineTest, FitsTheWidth) {
-    TaskView task{.description = "Getting file info...", .total = 100, .completed = 30,
-                  .elapsed = 1, .speed = 30};
+    TaskView task{.description = "Getting file info...",
+                  .total = 100,
+                  .completed = 30,
+                  .elapsed = 1,
+                  .speed = 30};
     for (int64_t width : {40, 60, 120}) {
         SCOPED_TRACE(width);
         std::string line = detail::render_task_line(task, {}, width);
@@ -68,14 +75,16 @@ TEST(TaskLineTest, FitsTheWidth) {
     // The bar keeps room for ten cells.
     size_t bar_cells = 0;
     for (std::string_view cell : {"━", "╺", "╸"}) {
-        for (size_t at = plain.find(cell); at != std::string::npos; at = plain.find(cell, at + 1)) ++bar_cells;
+        for (size_t at = plain.find(cell); at != std::string::npos; at = plain.find(cell, at + 1))
+            ++bar_cells;
     }
     EXPECT_EQ(bar_cells, 10u);
 }
 
 TEST(TaskLineTest, UnknownTotalPulses) {
     TaskView task{.description = "Scanning", .completed = 7, .elapsed = 0};
-    std::string line = detail::render_task_line(task, {.pulse_style = "yellow", .bar_width = 20}, 80);
+    std::string line =
+        detail::render_task_line(task, {.pulse_style = "yellow", .bar_width = 20}, 80);
     EXPECT_NE(line.find("\x1b[33m━\x1b[0m"), std::string::npos);
     EXPECT_NE(TextTools::strip_ansi(line).find(" 7 ?/s -:--:--"), std::string::npos);
 }
@@ -234,7 +243,8 @@ TEST(DelayedTrackTest, AStayingDisplayEndsWithTheFinishedBarAfterAShortWalk) {
 
 TEST(DelayedTrackTest, NothingHappensUntilTheFirstItemIsAskedFor) {
     FakeConsole term;
-    auto tracked = delayed_track(std::vector<int>{1}, {.delay = 0, .display = {.console = term.console()}});
+    auto tracked =
+        delayed_track(std::vector<int>{1}, {.delay = 0, .display = {.console = term.console()}});
     EXPECT_EQ(term.terminal_queries, 0);
     for (int item : tracked) EXPECT_EQ(item, 1);
     EXPECT_EQ(term.terminal_queries, 1);
@@ -246,9 +256,9 @@ TEST(DelayedTrackTest, StopsItsTimerWhenTheConsumerStopsEarlyOrFails) {
         FakeConsole term;
         std::vector<int> items{1, 2, 3};
         try {
-            for (int item : delayed_track(items, {.delay = 0,
-                                                  .display = {.console = term.console(),
-                                                              .refresh_per_second = 20}})) {
+            for (int item : delayed_track(
+                     items, {.delay = 0,
+                            .display = {.console = term.console(), .refresh_per_second = 20}})) {
                 (void)item;
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 if (fail) throw ValueError("consumer failed");
@@ -270,7 +280,8 @@ TEST(DelayedTrackTest, QuietDrawsNothing) {
     FakeConsole term;
     CmdLine::debug_ctx.set_quiet(true);
     int count = 0;
-    for (int item : delayed_track(std::vector<int>{1, 2}, {.delay = 0, .display = {.console = term.console()}})) {
+    for (int item : delayed_track(std::vector<int>{1, 2},
+                                  {.delay = 0, .display = {.console = term.console()}})) {
         count += item;
     }
     CmdLine::debug_ctx.set_quiet(false);

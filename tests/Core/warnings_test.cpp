@@ -14,8 +14,8 @@ TEST(WarningsTest, DefaultDisplayWritesOneLineToStandardError) {
     CapturedStream err(stderr_stream(), false);
     issue_warning("careful");
     const int line = __LINE__ - 1;
-    EXPECT_EQ(err.text(), std::string(__FILE__) + ":" + std::to_string(line) +
-                              ": UserWarning: careful\n");
+    EXPECT_EQ(err.text(),
+              std::string(__FILE__) + ":" + std::to_string(line) + ": UserWarning: careful\n");
 }
 
 TEST(WarningsTest, ADisplayPutInPlaceSeesEveryWarningUntilReplaced) {

@@ -72,8 +72,7 @@ SrcInfo func_decl_src_info(const std::function<R(Args...)>& function) {
 
 /// The declaration of a lambda or function object, by its type.
 template <class F>
-    requires(!std::is_pointer_v<F>)
-SrcInfo func_decl_src_info(const F&) {
+requires(!std::is_pointer_v<F>) SrcInfo func_decl_src_info(const F&) {
     return detail::callable_type_src_info(typeid(F));
 }
 

@@ -26,7 +26,7 @@ namespace Core::Inspect {
 /// An ordinary failure (with an empty message) that stops the run for
 /// exploration.
 class StopAndExplore : public Error {
-public:
+  public:
     /// A stop made at `where` (the place of the throw by default) with the
     /// variables the stopping code names. A helper that stops on behalf of
     /// its caller passes its caller's location. (For a throw that spans
@@ -40,7 +40,7 @@ public:
     /// Where the stop was made.
     const SrcInfo& src_info() const noexcept { return src_info_; }
 
-private:
+  private:
     Context context_;
     SrcInfo src_info_;
 };

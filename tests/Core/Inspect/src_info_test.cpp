@@ -38,7 +38,9 @@ TEST(SrcInfoTest, TextForm) {
         SrcInfo info;
         std::string expected;
     } cases[] = {
-        {{.filename = "/src/tools/logs", .func_name = "get_log_file", .line_no = 12,
+        {{.filename = "/src/tools/logs",
+          .func_name = "get_log_file",
+          .line_no = 12,
           .module_name = "tools.logs"},
          "tools.logs.get_log_file (/src/tools/logs:12)"},
         {{.func_name = "get_log_file", .module_name = "tools.logs"}, "tools.logs.get_log_file"},

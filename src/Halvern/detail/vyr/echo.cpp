@@ -35,8 +35,8 @@ void echo_values(const std::vector<Core::Value>& values, const EchoOptions& opti
                  const Style& fallback_style) {
     if (Core::CmdLine::debug_ctx.quiet() && !options.force) return;
     const std::string message = build_message(values, options);
-    EchoState& state = options.get_echo_state ? options.get_echo_state()
-                                               : get_thread_local_echo_state();
+    EchoState& state =
+        options.get_echo_state ? options.get_echo_state() : get_thread_local_echo_state();
     const Style& style = options.style ? *options.style : fallback_style;
     std::lock_guard guard(state.mutex());
     for (std::string_view line : split_lines(message)) {

@@ -17,7 +17,8 @@ void EchoIndent::enter() { level() += 1; }
 
 void EchoIndent::leave() {
     Core::Logging::Level& current = level();
-    if (current.value() <= 0) throw Core::AssertionError("echo_indent left more often than entered");
+    if (current.value() <= 0)
+        throw Core::AssertionError("echo_indent left more often than entered");
     current -= 1;
 }
 

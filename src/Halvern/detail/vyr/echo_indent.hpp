@@ -21,7 +21,7 @@
 namespace Halvern::detail::vyr {
 
 class EchoIndent final : public LinePrefix {
-public:
+  public:
     EchoIndent() = default;
     EchoIndent(const EchoIndent&) = delete;
     EchoIndent& operator=(const EchoIndent&) = delete;
@@ -59,7 +59,7 @@ public:
 
     /// Entered on construction, left on destruction.
     class Entered {
-    public:
+      public:
         explicit Entered(EchoIndent& indent) : indent_(indent) { indent_.enter(); }
         ~Entered() { indent_.leave(); }
         Entered(const Entered&) = delete;
@@ -67,14 +67,14 @@ public:
         /// The entered object itself.
         EchoIndent& indent() const noexcept { return indent_; }
 
-    private:
+      private:
         EchoIndent& indent_;
     };
 
     /// Enters one level deeper until the returned object goes.
     [[nodiscard]] Entered scope() { return Entered(*this); }
 
-private:
+  private:
     std::atomic<bool> on_{true};
     mutable std::mutex indent_mutex_;
     std::string indent_ = "    ";

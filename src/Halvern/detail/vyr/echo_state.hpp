@@ -22,7 +22,7 @@ using LineChunkWriter = std::function<void(std::string_view)>;
 void check_line_chunk(std::string_view chunk);
 
 class EchoState {
-public:
+  public:
     /// A state that indents with `prefix_object` (which must outlive it) and
     /// writes with `line_chunk_writer`.
     EchoState(const LinePrefix& prefix_object, LineChunkWriter line_chunk_writer);
@@ -50,7 +50,7 @@ public:
     /// Checks the chunk rule and hands the chunk to the writer.
     void print_line_chunk(std::string_view line) const;
 
-private:
+  private:
     const LinePrefix& prefix_object_;
     LineChunkWriter line_chunk_writer_;
     std::mutex mutex_;

@@ -41,9 +41,9 @@ EnvOptions& env_options() {
 std::optional<bool> read_is_terminal() {
     std::optional<std::string> text = getenv_text(IS_TERMINAL_OPTION);
     if (!text) return std::nullopt;
-    std::optional<bool> value = parse_env_var(
-        [](const std::string& v) { return bool_option(Core::Value(v)); }, "bool",
-        IS_TERMINAL_OPTION, *text);
+    std::optional<bool> value =
+        parse_env_var([](const std::string& v) { return bool_option(Core::Value(v)); }, "bool",
+                      IS_TERMINAL_OPTION, *text);
     if (value == true && !getenv_text(TERMINAL_WIDTH_OPTION)) {
         Core::issue_warning(std::string(IS_TERMINAL_OPTION) + " is set to " + *text + " but " +
                             std::string(TERMINAL_WIDTH_OPTION) +
@@ -110,9 +110,8 @@ namespace detail {
 
 Core::UserError bad_env_value(std::string_view name, std::string_view type_name,
                               const std::string& value) {
-    std::string message = "Bad value of " + std::string(name) +
-                          " environment variable: expected " + std::string(type_name) +
-                          " but got " + Core::repr(value) + ".";
+    std::string message = "Bad value of " + std::string(name) + " environment variable: expected " +
+                          std::string(type_name) + " but got " + Core::repr(value) + ".";
     Core::Logging::getLogger("vyr").error("%s", message);
     return Core::UserError(message);
 }

@@ -8,7 +8,7 @@ namespace Halvern::detail::vyr {
 /// A prefix object: its truth value says whether new lines are indented, its
 /// text form is the indentation.
 class LinePrefix {
-public:
+  public:
     virtual ~LinePrefix() = default;
     /// Whether new lines get the prefix.
     virtual explicit operator bool() const = 0;

@@ -25,7 +25,7 @@ using TextPredicate = std::function<bool(std::string_view)>;
 /// A lazily produced sequence of texts, read once from the front: each
 /// step asks its source for the next text, absent at the end.
 class TextStream {
-public:
+  public:
     using Source = std::function<std::optional<std::string>()>;
 
     explicit TextStream(Source source) : source_(std::move(source)) {}
@@ -36,7 +36,7 @@ public:
     std::optional<std::string> next();
 
     class iterator {
-    public:
+      public:
         using iterator_category = std::input_iterator_tag;
         using value_type = std::string;
         using difference_type = std::ptrdiff_t;
@@ -57,7 +57,7 @@ public:
             return a.stream_ == b.stream_;
         }
 
-    private:
+      private:
         TextStream* stream_ = nullptr;
         std::optional<std::string> current_;
     };
@@ -66,7 +66,7 @@ public:
     iterator begin() { return iterator(this); }
     iterator end() { return iterator(); }
 
-private:
+  private:
     Source source_;
     bool ended_ = false;
 };

@@ -34,8 +34,8 @@ ProgressCtx::ProgressCtx(std::string caption, int64_t total, ProgressCtxOptions 
     Core::ProgressClock clock = options.get_time;
     if (!clock) clock = [display = display_.get()] { return display->get_time(); };
     const bool delayed = options.delay && *options.delay != 0;
-    task_ = display_->add_task(echo_indent.str() + caption, static_cast<double>(total), 0,
-                               !delayed);
+    task_ =
+        display_->add_task(echo_indent.str() + caption, static_cast<double>(total), 0, !delayed);
     delay_.emplace(std::move(clock), options.delay);
 }
 

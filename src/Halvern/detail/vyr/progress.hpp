@@ -61,7 +61,7 @@ struct ProgressCtxOptions {
 /// the calling thread's echo indentation; stopped when the scope goes,
 /// which removes a transient display. Redrawn only at update calls.
 class ProgressCtx {
-public:
+  public:
     ProgressCtx(std::string caption, int64_t total, ProgressCtxOptions options = {});
     ~ProgressCtx();
     ProgressCtx(const ProgressCtx&) = delete;
@@ -76,7 +76,7 @@ public:
 
     Core::Progress& display() noexcept { return *display_; }
 
-private:
+  private:
     std::unique_ptr<Core::Progress> display_;
     Core::TaskID task_ = 0;
     std::optional<Core::ProgressDelay> delay_;

@@ -37,7 +37,8 @@ TEST(EchoTest, EachLineIsStyledOnItsOwnWithTheIndentationInside) {
     CapturedEcho out;
     auto nested = echo_indent.scope();
     echo("a\nb", out.options());
-    EXPECT_EQ(out.chunks, (std::vector<std::string>{B + "    a" + R + "\n", B + "    b" + R + "\n"}));
+    EXPECT_EQ(out.chunks,
+              (std::vector<std::string>{B + "    a" + R + "\n", B + "    b" + R + "\n"}));
 }
 
 TEST(EchoTest, WithoutValuesWritesTheStyledPrefixAndALineFeed) {
@@ -66,7 +67,10 @@ TEST(EchoTest, CarriageReturnMakesTheNextEchoStartIndented) {
 TEST(EchoTest, LineEndsCutTheMessageAndOnlyLineFeedAndCarriageReturnIndentTheNext) {
     CapturedEcho out;
     auto nested = echo_indent.scope();
-    echo("a\rb\r\nc\vd\xe2\x80\xa8" "e", out.options({.style = no_style}));
+    echo(
+        "a\rb\r\nc\vd\xe2\x80\xa8"
+        "e",
+        out.options({.style = no_style}));
     EXPECT_EQ(out.chunks, (std::vector<std::string>{"    a\r", "    b\r\n", "    c\v",
                                                     "d\xe2\x80\xa8", "e\n"}));
 }
@@ -143,8 +147,8 @@ TEST(EchoTest, EchoOutputIsOneStepDeeperAndUnstyled) {
     CapturedEcho out;
     echo_output_lines({"a\n", "b"}, out.options());
     echo_output("c", out.options({.style = Core::CmdLine::bold}));
-    EXPECT_EQ(out.chunks, (std::vector<std::string>{"    a\n", "    \n", "    b\n",
-                                                    B + "    c" + R + "\n"}));
+    EXPECT_EQ(out.chunks,
+              (std::vector<std::string>{"    a\n", "    \n", "    b\n", B + "    c" + R + "\n"}));
     EXPECT_EQ(echo_indent(), 0);
 }
 

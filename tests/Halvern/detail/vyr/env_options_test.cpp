@@ -31,7 +31,7 @@ void set_env(const char* name, const std::optional<std::string>& value) {
 // Sets both variables for one test, collects warnings and the records of
 // the "vyr" logger, and puts everything back afterwards.
 class EnvOptionsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         previous_show_ = Core::set_show_warning(
             [this](const Core::Warning& warning) { warnings_.push_back(warning.message); });
@@ -58,7 +58,7 @@ protected:
         std::make_shared<Core::Logging::testing::CaptureHandler>();
     EchoState state_{echo_indent, [](std::string_view) {}};
 
-private:
+  private:
     Core::ShowWarning previous_show_;
 };
 
@@ -67,8 +67,11 @@ TEST(BoolOptionTest, ReadsTheWordsOfBothSetsInAnyCase) {
         Core::Value value;
         std::optional<bool> expected;
     } cases[] = {
-        {"1", true},      {"on", true},  {"yes", true},  {"YES", true},  {"True", true},
-        {"0", false},     {"no", false}, {"OFF", false}, {"false", false}, {Core::Value(), std::nullopt},
+        {"1", true},      {"on", true},
+        {"yes", true},    {"YES", true},
+        {"True", true},   {"0", false},
+        {"no", false},    {"OFF", false},
+        {"false", false}, {Core::Value(), std::nullopt},
         {true, true},     {false, false},
     };
     for (const auto& c : cases) {
@@ -94,14 +97,19 @@ TEST(IntOptionTest, ReadsSignedDecimalNumbers) {
     const struct {
         std::string text;
         int64_t expected;
-    } cases[] = {{"120", 120}, {" 42 ", 42}, {"-5", -5}, {"+7", 7}, {"0", 0}, {"1_000", 1000},
+    } cases[] = {{"120", 120},
+                 {" 42 ", 42},
+                 {"-5", -5},
+                 {"+7", 7},
+                 {"0", 0},
+                 {"1_000", 1000},
                  {"-9223372036854775808", INT64_MIN}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(int_option(c.text), c.expected);
     }
-    for (const char* bad : {"wide", "", " ", "-", "1__0", "_1", "1_", "12a", "0x10",
-                            "9223372036854775808"}) {
+    for (const char* bad :
+         {"wide", "", " ", "-", "1__0", "_1", "1_", "12a", "0x10", "9223372036854775808"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(int_option(bad), Core::ValueError);
     }
@@ -154,7 +162,8 @@ TEST_F(EnvOptionsTest, BadValuesFailEveryTimeWithTheirMessageAndOneErrorRecordEa
         {"", std::nullopt,
          "Bad value of VYR_STDOUT_IS_TERMINAL environment variable: expected bool but got ''."},
         {"maybe", "80",
-         "Bad value of VYR_STDOUT_IS_TERMINAL environment variable: expected bool but got 'maybe'."},
+         "Bad value of VYR_STDOUT_IS_TERMINAL environment variable: expected bool but got "
+         "'maybe'."},
         {"1", "wide",
          "Bad value of VYR_STDOUT_WIDTH environment variable: expected integer but got 'wide'."},
     };

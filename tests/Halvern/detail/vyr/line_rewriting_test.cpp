@@ -89,9 +89,8 @@ TEST(OverwriteAdjacentLinesTest, RunsOfLikeLinesOverwriteEachOther) {
 }
 
 TEST(OverwriteAdjacentLinesTest, RefusesALineWithoutLineFeed) {
-    TextStream pieces = overwrite_adjacent_lines(TextStream({"ok\n", "open"}), [](std::string_view) {
-        return false;
-    });
+    TextStream pieces = overwrite_adjacent_lines(TextStream({"ok\n", "open"}),
+                                                 [](std::string_view) { return false; });
     EXPECT_EQ(pieces.next(), "ok\n");
     EXPECT_THROW(pieces.next(), Core::AssertionError);
 }

@@ -39,8 +39,8 @@ TEST(ProgressCtxTest, UpdatesWithinTheDelayLeaveNothingOnTheTerminal) {
 TEST(ProgressCtxTest, DrawsFirstAtTheUpdateAfterTheDelayAndThenStopsReadingTheClock) {
     FakeConsole term;
     ScriptedClock clock{{0, 0.5, 0.9, 1.5}};  // start, then one time per update
-    ProgressCtx bar("Working...", 5, {.get_time = clock.function(),
-                                      .display = {.console = term.console()}});
+    ProgressCtx bar("Working...", 5,
+                    {.get_time = clock.function(), .display = {.console = term.console()}});
     bar.update({.advance = 1});
     bar.update({.advance = 1});
     EXPECT_EQ(term.text(), "");
@@ -60,7 +60,8 @@ TEST(ProgressCtxTest, WithoutDelayTheBarShowsAtTheFirstUpdate) {
         FakeConsole term;
         ProgressCtx bar("Working...", 3, {.delay = delay, .display = {.console = term.console()}});
         bar.update({.advance = 1});
-        EXPECT_NE(Core::TextTools::strip_ansi(term.text()).find("\rWorking... "), std::string::npos);
+        EXPECT_NE(Core::TextTools::strip_ansi(term.text()).find("\rWorking... "),
+                  std::string::npos);
         EXPECT_NE(Core::TextTools::strip_ansi(term.text()).find(" 1/3 "), std::string::npos);
     }
 }
@@ -77,11 +78,17 @@ TEST(ProgressCtxTest, UpdateWithoutRefreshDoesNotRedraw) {
 TEST(ProgressCtxTest, QuietAcceptsEveryUpdateAndDrawsNothing) {
     FakeConsole term;
     Core::CmdLine::debug_ctx.set_quiet(true);
-    progress_ctx("Working...", 3, [](const UpdateProgressFunction& update) {
-        update({.total = 4, .completed = 1, .advance = 2, .description = "x", .visible = true,
-                .refresh = true});
-        three_steps(update);
-    }, {.delay = 0, .display = {.console = term.console()}});
+    progress_ctx("Working...", 3,
+                 [](const UpdateProgressFunction& update) {
+                     update({.total = 4,
+                             .completed = 1,
+                             .advance = 2,
+                             .description = "x",
+                             .visible = true,
+                             .refresh = true});
+                     three_steps(update);
+                 },
+                 {.delay = 0, .display = {.console = term.console()}});
     Core::CmdLine::debug_ctx.set_quiet(false);
     EXPECT_EQ(term.text(), "");
     EXPECT_EQ(term.terminal_queries, 0);
@@ -105,8 +112,9 @@ TEST(ProgressCtxTest, AFailureInTheBodyStopsTheDisplayAndTravelsOn) {
             throw Core::ValueError("boom");
         };
         try {
-            progress_ctx("Working...", 3, body,
-                         {.delay = 0, .display = {.console = term.console(), .transient = transient}});
+            progress_ctx(
+                "Working...", 3, body,
+                {.delay = 0, .display = {.console = term.console(), .transient = transient}});
             FAIL() << "the failure did not travel on";
         } catch (const Core::ValueError& e) {
             EXPECT_EQ(e.message(), "boom");
