@@ -19,13 +19,32 @@ size_t code_points(std::string_view text) {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
+// Whether a "[" at `i` opens a console markup tag ("[b green]").
+bool opens_tag(std::string_view text, size_t i) {
+    if (text[i] != '[' || i + 1 >= text.size() || (i > 0 && text[i - 1] == '\\')) return false;
+    char next = text[i + 1];
+    return (next >= 'a' && next <= 'z') || next == '#' || next == '/' || next == '@';
+}
+
+// Words separated by white space; a markup tag with spaces inside stays in
+// one word, so that wrapping never breaks it.
 std::vector<std::string_view> split_words(std::string_view text) {
     std::vector<std::string_view> words;
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && is_space(text[i])) ++i;
         size_t start = i;
-        while (i < text.size() && !is_space(text[i])) ++i;
+        while (i < text.size() && !is_space(text[i])) {
+            if (opens_tag(text, i)) {
+                size_t close = text.find(']', i);
+                size_t line_end = text.find('\n', i);
+                if (close != std::string_view::npos && close < line_end) {
+                    i = close + 1;
+                    continue;
+                }
+            }
+            ++i;
+        }
         if (i > start) words.push_back(text.substr(start, i - start));
     }
     return words;
