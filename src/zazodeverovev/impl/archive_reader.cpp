@@ -61,7 +61,8 @@ bool ArchiveReader::read_block(std::span<const std::byte>& block, std::int64_t& 
     la_int64_t at = 0;
     const int status = archive_read_data_block(archive_, &data, &size, &at);
     if (status == ARCHIVE_EOF) return false;
-    if (status < ARCHIVE_WARN) fail("reading member data", status);
+    // Damaged data (a bad checksum) comes as a warning: never take it as data.
+    if (status != ARCHIVE_OK) fail("reading member data", status);
     block = {static_cast<const std::byte*>(data), size};
     offset = at;
     return true;

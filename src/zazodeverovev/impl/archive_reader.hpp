@@ -40,7 +40,8 @@ public:
     archive_entry* next();
     /// The next block of the current member's data and its offset in the
     /// member (blocks may leave holes: zeros); false after the last block.
-    /// Fails with ArchiveError.
+    /// Fails with ArchiveError, also for data that the archive's checksums
+    /// find damaged.
     bool read_block(std::span<const std::byte>& block, std::int64_t& offset);
 
     /// Whether the archive can no longer be read after a failure.

@@ -13,7 +13,7 @@ ArchiveKind::ArchiveKind(std::string text) : text_(std::move(text)) {
 }
 
 Manifest read_manifest_file(const std::filesystem::path& file) {
-    return from_json<Manifest>(read_text_file(file));
+    return read_manifest_json<Manifest>(file);
 }
 
 void write_manifest_file(const std::filesystem::path& file, const Manifest& manifest) {

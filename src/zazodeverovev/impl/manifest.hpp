@@ -53,8 +53,10 @@ struct Manifest {
     friend bool operator==(const Manifest&, const Manifest&) = default;
 };
 
-/// The manifest in the file; fails when the file is missing or unreadable,
-/// is not JSON or not a manifest (StructureError listing every problem).
+/// The manifest in the file. Fails with OSError when the file is missing or
+/// unreadable, and with an Error naming the file caused by the
+/// JSONDecodeError or the StructureError (listing every problem) when it is
+/// not JSON or not a manifest.
 Manifest read_manifest_file(const std::filesystem::path& file);
 
 /// Writes the manifest as the whole file, replacing what was there.

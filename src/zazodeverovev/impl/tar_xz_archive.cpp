@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
+#include "Core/hashing.hpp"
 #include "Core/user_break.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
 
@@ -49,32 +51,62 @@ std::optional<std::string> not_a_file(archive_entry* entry) {
     }
 }
 
-void write_zeros(OutputFile& out, std::int64_t count) {
-    static const std::array<std::byte, 65536> zeros{};
-    while (count > 0) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, zeros.size()));
-        out.write({zeros.data(), n});
-        count -= static_cast<std::int64_t>(n);
-    }
-}
+/// A file being written whose size and digest are taken on the way.
+class CheckedOutput {
+public:
+    CheckedOutput(const std::filesystem::path& dest_dir, const RelPath& rel_path, unsigned mode)
+        : out_(dest_dir, rel_path, mode), hash_(Core::hashing::new_(HASH_ALGORITHM)) {}
 
-/// Writes the current member's data to its file and puts it in place.
+    std::int64_t size() const noexcept { return size_; }
+
+    void write(std::span<const std::byte> data) {
+        out_.write(data);
+        hash_->update(data);
+        size_ += static_cast<std::int64_t>(data.size());
+    }
+    void write_zeros(std::int64_t count) {
+        static const std::array<std::byte, 65536> zeros{};
+        while (count > 0) {
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, zeros.size()));
+            write({zeros.data(), n});
+            count -= static_cast<std::int64_t>(n);
+        }
+    }
+    /// Puts the file in place when it is what the manifest describes.
+    void commit(const FileInfo& expected) {
+        if (size_ != expected.size) {
+            throw Core::Error("the archive member has " + std::to_string(size_) + " bytes, the manifest says " +
+                              std::to_string(expected.size));
+        }
+        if (const std::string digest = hash_->hexdigest(); digest != expected.hash) {
+            throw Core::Error("the archive member's digest is " + digest + ", the manifest says " + expected.hash);
+        }
+        out_.commit(expected.mtime);
+    }
+
+private:
+    OutputFile out_;
+    std::unique_ptr<Core::hashing::HashObject> hash_;
+    std::int64_t size_ = 0;
+};
+
+/// Writes the current member's data to its file and puts it in place when
+/// its size and digest are those of the manifest: a damaged archive (whose
+/// xz checksum comes only at the end of a block) never replaces a file.
 void write_member(ArchiveReader& reader, archive_entry* entry, const std::filesystem::path& dest_dir,
                   const Entry& wanted) {
-    OutputFile out(dest_dir, wanted.first, static_cast<unsigned>(archive_entry_perm(entry)) | 0600);
+    CheckedOutput out(dest_dir, wanted.first, static_cast<unsigned>(archive_entry_perm(entry)) | 0600);
     std::span<const std::byte> block;
     std::int64_t offset = 0;
-    std::int64_t written = 0;
     while (reader.read_block(block, offset)) {
         Core::check_user_break();
-        if (offset > written) write_zeros(out, offset - written);
+        if (offset > out.size()) out.write_zeros(offset - out.size());
         out.write(block);
-        written = offset + static_cast<std::int64_t>(block.size());
     }
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > written) {
-        write_zeros(out, archive_entry_size(entry) - written);
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > out.size()) {
+        out.write_zeros(archive_entry_size(entry) - out.size());
     }
-    out.commit(wanted.second.mtime);
+    out.commit(wanted.second);
 }
 
 }  // namespace

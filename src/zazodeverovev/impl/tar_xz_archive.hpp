@@ -30,8 +30,9 @@ public:
     /// the archive holds, then in the order of `wanted` for paths that climb
     /// out of `dest_dir`, members that are not regular files, members the
     /// archive lacks and, when the archive breaks, all that remain. Each
-    /// file is written under a temporary name and renamed into place when
-    /// complete with the modification time of `wanted`. A console interrupt
+    /// file is written under a temporary name and renamed into place, with
+    /// the modification time of `wanted`, only when it is complete and of
+    /// the size and digest of `wanted`. A console interrupt
     /// ends the pass with UserBreak; the file being written is dropped.
     void extract(const FileInfos& wanted, const std::filesystem::path& dest_dir, const FileDone& done);
 

@@ -32,6 +32,12 @@ T from_json(std::string_view text) {
     return converter().structure<T>(Core::json::loads(text));
 }
 
+/// The record of type `T` in the JSON text file. Fails with OSError when the
+/// file cannot be read, and with an Error "Error reading manifest file
+/// '{file}'" caused by the JSONDecodeError or StructureError otherwise.
+template <class T>
+T read_manifest_json(const std::filesystem::path& file);
+
 /// The whole content of a text file; fails with OSError naming the file.
 std::string read_text_file(const std::filesystem::path& file);
 /// Replaces the content of a text file (platform line ends); fails with
@@ -59,5 +65,15 @@ std::string format_in_lines(std::string_view prefix, const std::vector<std::stri
 ///     echo_cmdline_call({"veruvizaver", "extract", "C:\\Program Files"});
 ///     // veruvizaver extract "C:\Program Files"
 void echo_cmdline_call(const std::vector<Core::Value>& words, Halvern::detail::vyr::EchoOptions options = {});
+
+template <class T>
+T read_manifest_json(const std::filesystem::path& file) {
+    const std::string text = read_text_file(file);
+    try {
+        return from_json<T>(text);
+    } catch (const Core::ValueError&) {
+        throw Core::Error("Error reading manifest file '" + file.string() + "'", std::current_exception());
+    }
+}
 
 }  // namespace zazodeverovev::impl

@@ -5,7 +5,7 @@
 namespace zazodeverovev_installer::impl {
 
 Manifest read_manifest_file(const std::filesystem::path& file) {
-    return zazodeverovev::impl::from_json<Manifest>(zazodeverovev::impl::read_text_file(file));
+    return zazodeverovev::impl::read_manifest_json<Manifest>(file);
 }
 
 void write_manifest_file(const std::filesystem::path& file, const Manifest& manifest) {

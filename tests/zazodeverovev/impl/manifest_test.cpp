@@ -155,10 +155,25 @@ TEST(ManifestFile, MissingOrMalformedFileFails) {
         EXPECT_EQ(e.error_number(), ENOENT);
         EXPECT_NE(std::string(e.what()).find("manifest.json"), std::string::npos);
     }
-    dir.write("bad.json", "{\"app_name\": ");
-    EXPECT_THROW(read_manifest_file(dir.path() / "bad.json"), Core::json::JSONDecodeError);
-    dir.write("list.json", "[]");
-    EXPECT_THROW(read_manifest_file(dir.path() / "list.json"), StructureError);
+    struct Case {
+        std::string text;
+        bool json_error;
+    } cases[] = {{"{\"app_name\": ", true}, {"[]", false}, {SAMPLE_TEXT + std::string("x"), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto file = dir.write("m.json", c.text);
+        try {
+            read_manifest_file(file);
+            ADD_FAILURE() << "read";
+        } catch (const Core::Error& e) {
+            EXPECT_EQ(e.message(), "Error reading manifest file '" + file.string() + "'");
+            if (c.json_error) {
+                EXPECT_NE(Core::error_cast<Core::json::JSONDecodeError>(e.cause()), nullptr);
+            } else {
+                EXPECT_NE(Core::error_cast<StructureError>(e.cause()), nullptr);
+            }
+        }
+    }
     EXPECT_THROW(read_manifest_file(dir.path()), Core::OSError);
 }
 
@@ -178,7 +193,15 @@ TEST(InstallerManifest, RoundTripAndFormat) {
     EXPECT_EQ(zazodeverovev_installer::impl::read_manifest_file(file), m);
     // A binaries manifest is not an installer manifest.
     dir.write("m.json", SAMPLE_TEXT);
-    EXPECT_THROW(zazodeverovev_installer::impl::read_manifest_file(dir.path() / "m.json"), StructureError);
+    try {
+        zazodeverovev_installer::impl::read_manifest_file(dir.path() / "m.json");
+        FAIL() << "read";
+    } catch (const Core::Error& e) {
+        ASSERT_NE(Core::error_cast<StructureError>(e.cause()), nullptr);
+        EXPECT_EQ(Core::structuring::transform_error(*Core::error_cast<StructureError>(e.cause())),
+                  (std::vector<std::string>{"required field missing @ $.parent_app",
+                                            "extra fields found (app_name, archive_file, archive_type) @ $"}));
+    }
 }
 
 }  // namespace

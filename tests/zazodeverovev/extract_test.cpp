@@ -1,0 +1,473 @@
+// The program's `extract` command end to end: archives made by GNU tar and
+// 7-Zip (and hostile ones made member by member), manifests written by an
+// independent script, the program run as a user runs it.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+
+#include "Core/FileTools/file_time.hpp"
+#include "Core/hashing.hpp"
+#include "zazodeverovev/archive_builder.hpp"
+#include "zazodeverovev/impl/manifest.hpp"
+#include "zazodeverovev/test_support.hpp"
+
+namespace zazodeverovev {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Member;
+using test_support::RunResult;
+using test_support::shell_quote;
+
+/// The zone of every run: its offset changes with daylight saving.
+constexpr const char* ZONE = "Europe/Warsaw";
+
+std::string random_bytes(std::size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(n, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+std::string xxh64(std::string_view content) { return Core::hashing::new_("xxh64", content)->hexdigest(); }
+
+/// What identifies one state of a file: any write or rename changes it.
+struct FileStamp {
+    ino_t inode;
+    std::int64_t mtime_ns, ctime_ns;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+FileStamp stamp(const fs::path& file) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(file.c_str(), &st), 0) << file;
+    return {st.st_ino, st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec,
+            st.st_ctim.tv_sec * 1'000'000'000LL + st.st_ctim.tv_nsec};
+}
+
+/// The lines of a text.
+std::string lines(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const auto& p : parts) text += p + "\n";
+    return text;
+}
+
+class ExtractRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"tar", "xz", "xxhsum"}) {
+            if (!test_support::have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+        }
+        bin_ = tmp_.path() / "bin";
+        halvern_ = bin_ / ".veruvizaver" / "_halvern";
+        src_ = tmp_.path() / "src";
+        dest_ = tmp_.path() / "dest";
+        fs::create_directories(halvern_);
+        fs::create_directories(src_);
+        // A home of its own for each run, writable by any user.
+        fs::create_directories(tmp_.path() / "home");
+        fs::permissions(tmp_.path() / "home", fs::perms::all);
+        // Started through a link, the program looks for its resources beside the link.
+        fs::create_symlink(VERUVIZAVER_EXE, bin_ / "veruvizaver");
+    }
+
+    /// Adds a file to the payload, stamped `seconds` after a fixed instant
+    /// (microseconds included).
+    void add(const std::string& name, const std::string& content, int seconds = 0) {
+        const fs::path file = tmp_.write("src/" + name, content);
+        Core::FileTools::set_file_mtime(file, {{2023, 7, 1}, {10, 20, 30 + seconds, 123456, 0}});
+        files_[name] = content;
+    }
+
+    /// A payload of a few files of different kinds.
+    void add_sample_files() {
+        add("setup.exe", random_bytes(300'000, 1), 1);
+        add("bin/tool one.dll", random_bytes(70'000, 2), 2);
+        add("bin/nested/empty.dat", "", 3);
+        add("readme.txt", "Tessel\n", 4);
+    }
+
+    RunResult run_shell(const std::string& command) {
+        return test_support::run("cd " + shell_quote(tmp_.path().string()) + " && " + command + " 2>&1");
+    }
+
+    /// The manifest of the payload, written by the independent script.
+    void write_manifest(const std::string& archive, const std::string& type) {
+        const RunResult r = run_shell("TZ=" + std::string(ZONE) + " sh " +
+                                      shell_quote(VERUVIZAVER_SOURCE_DIR "/tests/zazodeverovev/make_manifest.sh") +
+                                      " src " + archive + " " + type + " > " +
+                                      shell_quote((halvern_ / "manifest.json").string()));
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+    }
+
+    void pack_with_tar() {
+        const RunResult r = run_shell("tar -cJf " + shell_quote((halvern_ / "bin.tar.xz").string()) + " -C src .");
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        write_manifest("bin.tar.xz", "lzma");
+    }
+
+    void pack_with_7z() {
+        if (!test_support::have_program("7z")) GTEST_SKIP() << "7z is not installed";
+        const RunResult r =
+            run_shell("cd src && 7z a -bd -y " + shell_quote((halvern_ / "bin.7z").string()) + " . >/dev/null");
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        write_manifest("bin.7z", "7zip");
+    }
+
+    /// An archive with exactly `members` and a manifest of `wanted`.
+    void pack_members(const std::vector<Member>& members, const impl::FileInfos& wanted) {
+        test_support::write_archive(halvern_ / "bin.tar.xz", members);
+        impl::Manifest m;
+        m.app_name = "Tessel";
+        m.archive_file = Core::FileTools::RelPath("bin.tar.xz");
+        m.archive_type = impl::ArchiveKind("lzma");
+        m.binaries = wanted;
+        impl::write_manifest_file(halvern_ / "manifest.json", m);
+    }
+
+    /// Runs the program: `veruvizaver OPTIONS extract DEST`.
+    RunResult extract(const std::string& options = "", const std::string& prefix = "") {
+        return run_shell(prefix + "env HOME=" + shell_quote((tmp_.path() / "home").string()) + " TZ=" + ZONE + " bin/veruvizaver " +
+                         options + " extract " + shell_quote(dest_.string()));
+    }
+
+    /// The console output of a run that unpacks `count` files of `bytes`.
+    std::string first_run_output(std::size_t count, std::size_t bytes) const {
+        return lines({"veruvizaver extract " + dest_.string(), "    Extracting Tessel binaries to " + dest_.string() + "...",
+                      "        Checking existing files...",
+                      "        " + std::to_string(count) + " files (" + std::to_string(bytes) + " bytes) to be decompressed.",
+                      "        Checking existing files...", "    Binaries extracted successfully."});
+    }
+
+    std::size_t payload_bytes() const {
+        std::size_t total = 0;
+        for (const auto& [name, content] : files_) total += content.size();
+        return total;
+    }
+
+    /// Every payload file is in DEST_DIR, byte for byte, with its time.
+    void expect_installed() {
+        for (const auto& [name, content] : files_) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(fs::is_regular_file(dest_ / name));
+            EXPECT_EQ(test_support::TempDir::read_file(dest_ / name), content);
+            EXPECT_EQ(Core::FileTools::get_file_utc_mtime(dest_ / name),
+                      Core::FileTools::get_file_utc_mtime(src_ / name));
+        }
+    }
+
+    /// No temporary file is left anywhere below `dir`.
+    static void expect_no_temporary_files(const fs::path& dir) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            EXPECT_EQ(it->path().filename().string().rfind(".vvz-", 0), std::string::npos) << it->path();
+        }
+    }
+
+    /// Every file below DEST_DIR is a complete payload file.
+    void expect_only_complete_files() {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(dest_, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (!it->is_regular_file()) continue;
+            const std::string name = fs::relative(it->path(), dest_).generic_string();
+            ASSERT_TRUE(files_.count(name)) << name;
+            EXPECT_EQ(test_support::TempDir::read_file(it->path()), files_[name]) << name;
+        }
+        expect_no_temporary_files(dest_);
+    }
+
+    test_support::TempDir tmp_;
+    fs::path bin_, halvern_, src_, dest_;
+    std::map<std::string, std::string> files_;
+};
+
+TEST_F(ExtractRun, GnuTarArchiveInstallsEveryFileWithItsTimeAndASecondRunTouchesNothing) {
+    add_sample_files();
+    pack_with_tar();
+    RunResult r = extract();
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, first_run_output(files_.size(), payload_bytes()));
+    expect_installed();
+    expect_no_temporary_files(dest_);
+
+    std::map<std::string, FileStamp> before;
+    for (const auto& [name, content] : files_) before[name] = stamp(dest_ / name);
+    r = extract();
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, lines({"veruvizaver extract " + dest_.string(),
+                               "    Extracting Tessel binaries to " + dest_.string() + "...",
+                               "        Checking existing files...", "    Binaries already extracted."}));
+    for (const auto& [name, content] : files_) EXPECT_EQ(stamp(dest_ / name), before[name]) << name;
+}
+
+TEST_F(ExtractRun, RepairsSameSizeContentChangesAndLeavesTimeOnlyChanges) {
+    add_sample_files();
+    pack_with_tar();
+    ASSERT_EQ(extract().exit_code, 0);
+    std::string changed = files_["setup.exe"];
+    changed[1000] ^= 0x55;
+    tmp_.write("dest/setup.exe", changed);
+    Core::FileTools::set_file_mtime(dest_ / "readme.txt", {{2001, 1, 1}, {0, 0, 0, 0, 0}});
+    const FileStamp touched = stamp(dest_ / "readme.txt");
+
+    const RunResult r = extract();
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, first_run_output(1, changed.size()));
+    EXPECT_EQ(test_support::TempDir::read_file(dest_ / "setup.exe"), files_["setup.exe"]);
+    EXPECT_EQ(Core::FileTools::get_file_utc_mtime(dest_ / "setup.exe"),
+              Core::FileTools::get_file_utc_mtime(src_ / "setup.exe"));
+    EXPECT_EQ(stamp(dest_ / "readme.txt"), touched);
+}
+
+TEST_F(ExtractRun, QuietPrintsNothingAndInstallsTheSame) {
+    add_sample_files();
+    pack_with_tar();
+    const RunResult r = extract("-q");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, "");
+    expect_installed();
+}
+
+TEST_F(ExtractRun, DirectoryInTheWayFailsForThatFileOnly) {
+    add_sample_files();
+    pack_with_tar();
+    fs::create_directories(dest_ / "bin" / "tool one.dll" / "inside");
+    const RunResult r = extract();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("\nFailed to decompress: 1 file:\n    bin/tool one.dll\n"), std::string::npos) << r.output;
+    files_.erase("bin/tool one.dll");
+    expect_installed();
+}
+
+TEST_F(ExtractRun, TwentyFiveBadFilesGiveTwentyOneLines) {
+    for (int i = 0; i < 25; ++i) add("f" + std::to_string(100 + i), "content " + std::to_string(i));
+    pack_with_tar();
+    // Every digest of the manifest is wrong, so no file passes the check.
+    ASSERT_EQ(run_shell("sed -i 's/\"hash\": \"[0-9a-f]*\"/\"hash\": \"0000000000000000\"/' " +
+                        shell_quote((halvern_ / "manifest.json").string()))
+                  .exit_code,
+              0);
+    const RunResult r = extract();
+    EXPECT_EQ(r.exit_code, 1);
+    std::vector<std::string> message{"Failed to decompress: 25 files:"};
+    for (int i = 0; i < 19; ++i) message.push_back("    f" + std::to_string(100 + i));
+    message.push_back("    and 6 files more");
+    const std::string expected = lines(message);
+    ASSERT_GE(r.output.size(), expected.size());
+    EXPECT_EQ(r.output.substr(r.output.size() - expected.size()), expected) << r.output;
+}
+
+TEST_F(ExtractRun, SevenZipArchiveAlwaysEndsSuccessfully) {
+    add_sample_files();
+    pack_with_7z();
+    const std::string expected =
+        lines({"veruvizaver extract " + dest_.string(), "    Extracting Tessel binaries to " + dest_.string() + "...",
+               "    Binaries extracted successfully."});
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const RunResult r = extract();
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.output, expected);
+        expect_installed();
+        expect_no_temporary_files(dest_);
+    }
+}
+
+TEST_F(ExtractRun, BrokenManifestsAndArchivesEndWithAMessageAndExitCodeOne) {
+    add_sample_files();
+    pack_with_tar();
+    const fs::path manifest = halvern_ / "manifest.json";
+    const fs::path archive = halvern_ / "bin.tar.xz";
+    // The program names its resources as it was started: bin/veruvizaver.
+    const std::string shown = "bin/.veruvizaver/_halvern/";
+    const std::string good_manifest = test_support::TempDir::read_file(manifest);
+    const std::string good_archive = test_support::TempDir::read_file(archive);
+    struct Case {
+        std::string what;
+        std::function<void()> spoil;
+        std::string message;
+    } cases[] = {
+        {"missing manifest", [&] { fs::remove(manifest); },
+         "No such file or directory: '" + shown + "manifest.json'"},
+        {"manifest not JSON", [&] { tmp_.write("bin/.veruvizaver/_halvern/manifest.json", "{\"app_name\": "); },
+         "Error reading manifest file '" + shown + "manifest.json'"},
+        {"manifest with an extra member",
+         [&] { tmp_.write("bin/.veruvizaver/_halvern/manifest.json", "{\"x\": 1," + good_manifest.substr(1)); },
+         "extra fields found (x) @ $"},
+        {"manifest with an absolute path",
+         [&] {
+             std::string text = good_manifest;
+             text.replace(text.find("\"readme.txt\""), 12, "\"/etc/passwd\"");
+             tmp_.write("bin/.veruvizaver/_halvern/manifest.json", text);
+         },
+         "'/etc/passwd' is not a relative path"},
+        {"no archive type",
+         [&] {
+             std::string text = good_manifest;
+             text.replace(text.find("\"lzma\""), 6, "null");
+             tmp_.write("bin/.veruvizaver/_halvern/manifest.json", text);
+         },
+         "KeyError: None"},
+        {"missing archive", [&] { fs::remove(archive); }, "No such file or directory: '" + shown + "bin.tar.xz'"},
+        {"archive that is no tar+xz", [&] { tmp_.write("bin/.veruvizaver/_halvern/bin.tar.xz", "not an archive"); },
+         "Cannot read tar+xz archive '" + shown + "bin.tar.xz'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmp_.write("bin/.veruvizaver/_halvern/manifest.json", good_manifest);
+        tmp_.write("bin/.veruvizaver/_halvern/bin.tar.xz", good_archive);
+        c.spoil();
+        const RunResult r = extract();
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(dest_ / "setup.exe"));
+    }
+}
+
+TEST_F(ExtractRun, TruncatedAndCorruptedArchivesLeaveOnlyCompleteFiles) {
+    add_sample_files();
+    pack_with_tar();
+    const fs::path archive = halvern_ / "bin.tar.xz";
+    const std::string good = test_support::TempDir::read_file(archive);
+    std::string corrupted = good;
+    for (std::size_t i = good.size() / 2; i < good.size() / 2 + 64; ++i) corrupted[i] ^= 0x5a;
+    struct Case {
+        std::string what;
+        std::string archive;
+    } cases[] = {{"truncated", good.substr(0, good.size() / 2)}, {"corrupted", corrupted}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dest_);
+        tmp_.write("bin/.veruvizaver/_halvern/bin.tar.xz", c.archive);
+        const RunResult r = extract();
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.output.find("\nFailed to decompress: "), std::string::npos) << r.output;
+        expect_only_complete_files();
+    }
+}
+
+TEST_F(ExtractRun, HostileMembersAndKeysChangeNothingOutsideTheDestination) {
+    const fs::path outside = tmp_.path() / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(dest_);
+    fs::create_directory_symlink(outside, dest_ / "pre");
+    const std::string absolute = (tmp_.path() / "absolute.txt").string();
+    const std::string x = "x-content";
+    auto info = [](const std::string& content) {
+        return impl::FileInfo{static_cast<std::int64_t>(content.size()), xxh64(content),
+                              {{2023, 7, 1}, {10, 0, 0, 0, 7200}}};
+    };
+    using Core::FileTools::RelPath;
+    impl::FileInfos wanted;
+    for (const char* key : {"../outside.txt", "../outside/y.txt", "link", "link/x.txt", "hard", "a.txt", "pre/y.txt",
+                            "absolute.txt", "missing.txt"}) {
+        wanted.insert_or_assign(RelPath(key), info(x));
+    }
+    pack_members({{"../outside.txt", x},
+                  {"../outside/y.txt", x},
+                  {absolute, x},
+                  {"link", "", Member::Symlink, outside.string()},
+                  {"link/x.txt", x},
+                  {"a.txt", x},
+                  {"hard", "", Member::Hardlink, "a.txt"},
+                  {"pre/y.txt", x}},
+                 wanted);
+    const RunResult r = extract();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find(lines({"Failed to decompress: 7 files:", "    ../outside.txt", "    ../outside/y.txt",
+                                   "    link", "    hard", "    pre/y.txt", "    absolute.txt", "    missing.txt"})),
+              std::string::npos)
+        << r.output;
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_FALSE(fs::exists(tmp_.path() / "outside.txt"));
+    EXPECT_FALSE(fs::exists(absolute));
+    EXPECT_TRUE(fs::is_symlink(dest_ / "pre"));
+    EXPECT_FALSE(fs::is_symlink(dest_ / "link"));
+    EXPECT_EQ(test_support::TempDir::read_file(dest_ / "link" / "x.txt"), x);
+    EXPECT_EQ(test_support::TempDir::read_file(dest_ / "a.txt"), x);
+    expect_no_temporary_files(tmp_.path());
+}
+
+TEST_F(ExtractRun, UnwritableDestination) {
+    add_sample_files();
+    pack_with_tar();
+    fs::create_directories(dest_);
+    std::string prefix;
+    if (::geteuid() == 0) {
+        // The superuser writes anywhere: run as an ordinary user instead.
+        if (!test_support::have_program("setpriv")) GTEST_SKIP() << "setpriv is needed to drop privileges";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        fs::permissions(tmp_.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    } else {
+        fs::permissions(dest_, fs::perms::owner_write, fs::perm_options::remove);
+    }
+    const RunResult r = extract("", prefix);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find(lines({"Failed to decompress: 4 files:", "    bin/nested/empty.dat", "    bin/tool one.dll",
+                                   "    readme.txt", "    setup.exe"})),
+              std::string::npos)
+        << r.output;
+    EXPECT_TRUE(fs::is_empty(dest_));
+}
+
+TEST_F(ExtractRun, FullDiskFailsWithoutPartialFiles) {
+    add("small.txt", "small", 1);
+    add("large.bin", random_bytes(600'000, 3), 2);
+    add("z-last.txt", "last", 3);
+    pack_with_tar();
+    fs::create_directories(dest_);
+    if (::mount("tmpfs", dest_.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    }
+    const RunResult r = extract();
+    const bool large_there = fs::exists(dest_ / "large.bin");
+    const bool others_there = fs::exists(dest_ / "small.txt") && fs::exists(dest_ / "z-last.txt");
+    expect_only_complete_files();
+    ::umount2(dest_.c_str(), MNT_DETACH);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("\nFailed to decompress: 1 file:\n    large.bin\n"), std::string::npos) << r.output;
+    EXPECT_FALSE(large_there);
+    EXPECT_TRUE(others_there);
+}
+
+TEST_F(ExtractRun, BrokenOrHostileSevenZipArchivesFail) {
+    if (!test_support::have_program("7z")) GTEST_SKIP() << "7z is not installed";
+    add("large.bin", random_bytes(400'000, 4), 1);
+    pack_with_7z();
+    const fs::path archive = halvern_ / "bin.7z";
+    std::string corrupted = test_support::TempDir::read_file(archive);
+    for (std::size_t i = 200'000; i < 200'064; ++i) corrupted[i] ^= 0x5a;
+    tmp_.write("bin/.veruvizaver/_halvern/bin.7z", corrupted);
+    RunResult r = extract();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_FALSE(fs::exists(dest_ / "large.bin")) << r.output;
+    expect_no_temporary_files(dest_);
+
+    test_support::write_archive(archive, {{"link", "", Member::Symlink, tmp_.path().string()}, {"link/evil.txt", "x"}},
+                                true);
+    r = extract();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("Refusing to extract 'link': links are not extracted"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(tmp_.path() / "evil.txt"));
+
+    test_support::write_archive(archive, {{"../evil.txt", "x"}}, true);
+    r = extract();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("Refusing to extract '../evil.txt': it lies outside the destination directory"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(tmp_.path() / "evil.txt"));
+}
+
+}  // namespace
+}  // namespace zazodeverovev
