@@ -44,13 +44,17 @@ Adder add_error_handling(MaybeUnspecified<ExceptionHandler> on_exception) {
 
 Command::Command(DeclSettings settings) : toolkit::Command(prepare(std::move(settings))) {}
 
-toolkit::CommandSpec Command::prepare(DeclSettings settings) {
+void add_logging_and_error_handling(DeclSettings& settings) {
     MaybeUnspecified<ExceptionHandler> on_exception =
         settings.on_exception.is_unspecified()
             ? MaybeUnspecified<ExceptionHandler>(standard_handler())
             : settings.on_exception;
     settings.on_exception = Unspecified;
     add_options(settings, {add_logging_configuration, add_error_handling(on_exception)});
+}
+
+toolkit::CommandSpec Command::prepare(DeclSettings settings) {
+    add_logging_and_error_handling(settings);
     return settings.toolkit_spec();
 }
 

@@ -28,6 +28,11 @@ DeclaredCallback add_logging_configuration(DeclaredCallback callback, DeclSettin
 /// it applies `handle_exceptions(on_exception)`.
 Adder add_error_handling(MaybeUnspecified<ExceptionHandler> on_exception = Unspecified);
 
+/// What `Group` and `Command` add to a declaration: takes `on_exception`
+/// out (default `handle_user_error`) and applies the logging configuration
+/// and the error-handling layer.
+void add_logging_and_error_handling(DeclSettings& settings);
+
 /// A stand-alone command: its help lists all options, advanced ones
 /// included, with their normal help texts, under the toolkit's "Options".
 class Command : public toolkit::Command {

@@ -224,12 +224,7 @@ void _GroupBase::_format_commands(
 Group::Group(DeclSettings settings) : _GroupBase(with_layers(std::move(settings))) {}
 
 DeclSettings Group::with_layers(DeclSettings settings) {
-    MaybeUnspecified<ExceptionHandler> on_exception =
-        settings.on_exception.is_unspecified()
-            ? MaybeUnspecified<ExceptionHandler>(standard_handler())
-            : settings.on_exception;
-    settings.on_exception = Unspecified;
-    add_options(settings, {add_logging_configuration, add_error_handling(on_exception)});
+    add_logging_and_error_handling(settings);
     return settings;
 }
 

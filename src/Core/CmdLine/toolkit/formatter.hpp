@@ -65,12 +65,7 @@ public:
     void section(std::string_view name, Body&& body) {
         write_paragraph();
         write_heading(name);
-        indent();
-        struct Dedent {
-            HelpFormatter& f;
-            ~Dedent() { f.dedent(); }
-        } dedent_on_exit{*this};
-        body();
+        indentation(std::forward<Body>(body));
     }
 
     /// Indented by one step for the duration of `body`.
