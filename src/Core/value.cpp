@@ -183,9 +183,8 @@ std::string time_repr(const Time& t) {
 }
 
 std::string datetime_repr(const DateTime& dt) {
-    std::vector<int> parts = {dt.date.year, dt.date.month, dt.date.day,
-                              dt.time.hour, dt.time.minute, dt.time.second,
-                              dt.time.microsecond};
+    std::vector<int> parts = {dt.date.year,   dt.date.month,  dt.date.day,        dt.time.hour,
+                              dt.time.minute, dt.time.second, dt.time.microsecond};
     // Zero microseconds, then zero seconds, are left out.
     for (int k = 0; k < 2 && parts.back() == 0; ++k) parts.pop_back();
     std::string fields;
@@ -297,9 +296,12 @@ std::string join_items(const Items& items, Fn&& fn) {
 }
 
 std::string mapping_repr(const Mapping& m) {
-    return "{" + join_items(m, [](const Mapping::Entry& e) {
-               return repr_of(e.first) + ": " + repr_of(e.second);
-           }) + "}";
+    return "{" +
+           join_items(m,
+                      [](const Mapping::Entry& e) {
+                          return repr_of(e.first) + ": " + repr_of(e.second);
+                      }) +
+           "}";
 }
 
 std::string sequence_repr(const Sequence& s) {
@@ -316,9 +318,10 @@ std::string sequence_repr(const Sequence& s) {
 }
 
 std::string record_repr(const Record& r) {
-    return r.type_name + "(" + join_items(r.fields, [](const auto& field) {
-               return field.first + "=" + repr_of(field.second);
-           }) + ")";
+    return r.type_name + "(" +
+           join_items(r.fields,
+                      [](const auto& field) { return field.first + "=" + repr_of(field.second); }) +
+           ")";
 }
 
 std::string path_repr(const PathValue& p) {
@@ -361,20 +364,34 @@ std::string repr_of(const Value& v) {
 
 const char* kind_name(ValueKind k) {
     switch (k) {
-        case ValueKind::Null: return "None";
-        case ValueKind::Bool: return "bool";
-        case ValueKind::Int: return "int";
-        case ValueKind::Float: return "float";
-        case ValueKind::Decimal: return "Decimal";
-        case ValueKind::Text: return "str";
-        case ValueKind::Path: return "Path";
-        case ValueKind::Date: return "date";
-        case ValueKind::DateTime: return "datetime";
-        case ValueKind::Time: return "time";
-        case ValueKind::Mapping: return "dict";
-        case ValueKind::Sequence: return "list";
-        case ValueKind::Record: return "record";
-        case ValueKind::Object: return "object";
+        case ValueKind::Null:
+            return "None";
+        case ValueKind::Bool:
+            return "bool";
+        case ValueKind::Int:
+            return "int";
+        case ValueKind::Float:
+            return "float";
+        case ValueKind::Decimal:
+            return "Decimal";
+        case ValueKind::Text:
+            return "str";
+        case ValueKind::Path:
+            return "Path";
+        case ValueKind::Date:
+            return "date";
+        case ValueKind::DateTime:
+            return "datetime";
+        case ValueKind::Time:
+            return "time";
+        case ValueKind::Mapping:
+            return "dict";
+        case ValueKind::Sequence:
+            return "list";
+        case ValueKind::Record:
+            return "record";
+        case ValueKind::Object:
+            return "object";
     }
     return "object";
 }
@@ -577,18 +594,26 @@ const Object& Value::as_object() const { return get_as<Object>(data_, kind(), Va
 
 Value::operator bool() const noexcept {
     switch (kind()) {
-        case ValueKind::Null: return false;
-        case ValueKind::Bool: return std::get<bool>(data_);
-        case ValueKind::Int: return std::get<int64_t>(data_) != 0;
-        case ValueKind::Float: return std::get<double>(data_) != 0.0;
+        case ValueKind::Null:
+            return false;
+        case ValueKind::Bool:
+            return std::get<bool>(data_);
+        case ValueKind::Int:
+            return std::get<int64_t>(data_) != 0;
+        case ValueKind::Float:
+            return std::get<double>(data_) != 0.0;
         case ValueKind::Decimal: {
             NormalDecimal n = normalise(std::get<Decimal>(data_));
             return n.special || !n.digits.empty();
         }
-        case ValueKind::Text: return !std::get<std::string>(data_).empty();
-        case ValueKind::Mapping: return !std::get<Mapping>(data_).empty();
-        case ValueKind::Sequence: return !std::get<Sequence>(data_).empty();
-        default: return true;
+        case ValueKind::Text:
+            return !std::get<std::string>(data_).empty();
+        case ValueKind::Mapping:
+            return !std::get<Mapping>(data_).empty();
+        case ValueKind::Sequence:
+            return !std::get<Sequence>(data_).empty();
+        default:
+            return true;
     }
 }
 
@@ -624,8 +649,10 @@ bool operator==(const Value& a, const Value& b) {
         return a.data_ == b.data_;
     }
     auto is_number = [](ValueKind k) { return k == ValueKind::Int || k == ValueKind::Float; };
-    if (ka == ValueKind::Int && kb == ValueKind::Float) return numbers_equal(a.as_int(), b.as_float());
-    if (ka == ValueKind::Float && kb == ValueKind::Int) return numbers_equal(b.as_int(), a.as_float());
+    if (ka == ValueKind::Int && kb == ValueKind::Float)
+        return numbers_equal(a.as_int(), b.as_float());
+    if (ka == ValueKind::Float && kb == ValueKind::Int)
+        return numbers_equal(b.as_int(), a.as_float());
     if (ka == ValueKind::Decimal && is_number(kb)) return decimal_equals_number(a.as_decimal(), b);
     if (kb == ValueKind::Decimal && is_number(ka)) return decimal_equals_number(b.as_decimal(), a);
     return false;
@@ -635,9 +662,12 @@ size_t hash_value(const Value& v) {
     // Numbers that compare equal (1, 1.0, Decimal('1.0')) hash as their integer.
     auto int_hash = [](int64_t i) { return std::hash<int64_t>{}(i); };
     switch (v.kind()) {
-        case ValueKind::Null: return 0x6e6f6e65;
-        case ValueKind::Bool: return v.as_bool() ? 0x74727565 : 0x66616c73;
-        case ValueKind::Int: return int_hash(v.as_int());
+        case ValueKind::Null:
+            return 0x6e6f6e65;
+        case ValueKind::Bool:
+            return v.as_bool() ? 0x74727565 : 0x66616c73;
+        case ValueKind::Int:
+            return int_hash(v.as_int());
         case ValueKind::Float: {
             double d = v.as_float();
             if (auto i = integral_value(d)) return int_hash(*i);
@@ -650,7 +680,8 @@ size_t hash_value(const Value& v) {
             return hash_combine(std::hash<std::string>{}(n.digits),
                                 int_hash(n.exponent * 2 + (n.negative ? 1 : 0)));
         }
-        case ValueKind::Text: return std::hash<std::string>{}(v.as_text());
+        case ValueKind::Text:
+            return std::hash<std::string>{}(v.as_text());
         case ValueKind::Path:
             return hash_combine(std::hash<std::string>{}(v.as_path().text),
                                 static_cast<size_t>(v.as_path().flavour));
@@ -703,33 +734,50 @@ std::string type_name(const Value& v) {
             const Sequence& s = v.as_sequence();
             if (s.kind()) return s.kind()->name();
             switch (s.sequence_kind()) {
-                case SequenceKind::List: return "list";
-                case SequenceKind::Tuple: return "tuple";
-                case SequenceKind::Set: return "set";
+                case SequenceKind::List:
+                    return "list";
+                case SequenceKind::Tuple:
+                    return "tuple";
+                case SequenceKind::Set:
+                    return "set";
             }
             return "list";
         }
-        case ValueKind::Record: return v.as_record().type_name;
-        case ValueKind::Object: return v.as_object().type_name;
-        default: return kind_name(v.kind());
+        case ValueKind::Record:
+            return v.as_record().type_name;
+        case ValueKind::Object:
+            return v.as_object().type_name;
+        default:
+            return kind_name(v.kind());
     }
 }
 
 std::string to_string(const Value& v) {
     switch (v.kind()) {
-        case ValueKind::Null: return "None";
-        case ValueKind::Bool: return v.as_bool() ? "True" : "False";
-        case ValueKind::Int: return std::to_string(v.as_int());
-        case ValueKind::Float: return float_text(v.as_float());
-        case ValueKind::Decimal: return v.as_decimal().text;
-        case ValueKind::Text: return v.as_text();
-        case ValueKind::Path: return v.as_path().text;
-        case ValueKind::Date: return date_text(v.as_date());
+        case ValueKind::Null:
+            return "None";
+        case ValueKind::Bool:
+            return v.as_bool() ? "True" : "False";
+        case ValueKind::Int:
+            return std::to_string(v.as_int());
+        case ValueKind::Float:
+            return float_text(v.as_float());
+        case ValueKind::Decimal:
+            return v.as_decimal().text;
+        case ValueKind::Text:
+            return v.as_text();
+        case ValueKind::Path:
+            return v.as_path().text;
+        case ValueKind::Date:
+            return date_text(v.as_date());
         case ValueKind::DateTime:
             return date_text(v.as_datetime().date) + " " + time_text(v.as_datetime().time);
-        case ValueKind::Time: return time_text(v.as_time());
-        case ValueKind::Object: return v.as_object().text;
-        default: return repr_of(v);
+        case ValueKind::Time:
+            return time_text(v.as_time());
+        case ValueKind::Object:
+            return v.as_object().text;
+        default:
+            return repr_of(v);
     }
 }
 

@@ -85,7 +85,7 @@ struct DateTime {
 /// kinds). A walk that rebuilds a container asks its kind for a new, empty
 /// container of the same kind.
 class ContainerKind {
-public:
+  public:
     virtual ~ContainerKind() = default;
     /// The kind's name for representations and diagnostics ("ConfigDict").
     virtual std::string name() const = 0;
@@ -97,7 +97,7 @@ public:
 /// Insertion-ordered mapping with any scalar key. Assigning to an existing
 /// key keeps its position. Lookups are fast for large mappings too.
 class Mapping {
-public:
+  public:
     using Entry = std::pair<Value, Value>;
     using const_iterator = std::vector<Entry>::const_iterator;
     using iterator = std::vector<Entry>::iterator;
@@ -138,7 +138,7 @@ public:
     /// Equal entries in the same order (kinds are not compared).
     friend bool operator==(const Mapping& a, const Mapping& b);
 
-private:
+  private:
     struct Index;
     /// The entry position of `key`, or size() when there is none.
     size_t position(const Value& key) const;
@@ -154,7 +154,7 @@ private:
 enum class SequenceKind { List, Tuple, Set };
 
 class Sequence {
-public:
+  public:
     using const_iterator = std::vector<Value>::const_iterator;
     using iterator = std::vector<Value>::iterator;
 
@@ -179,7 +179,7 @@ public:
 
     friend bool operator==(const Sequence& a, const Sequence& b);
 
-private:
+  private:
     std::vector<Value> items_;
     SequenceKind sequence_kind_ = SequenceKind::List;
     std::shared_ptr<const ContainerKind> kind_;
@@ -204,7 +204,7 @@ struct Object {
 
 /// How a confidential value is hidden. Shared by every copy of the value.
 class Confidential {
-public:
+  public:
     virtual ~Confidential() = default;
     /// The family member's name ("ConfidentialStr").
     virtual std::string kind_name() const = 0;
@@ -213,10 +213,10 @@ public:
 };
 
 class Value {
-public:
-    using Storage = std::variant<std::monostate, bool, int64_t, double, Decimal, std::string,
-                                 PathValue, Date, DateTime, Time, Mapping, Sequence, Record,
-                                 Object>;
+  public:
+    using Storage =
+        std::variant<std::monostate, bool, int64_t, double, Decimal, std::string, PathValue, Date,
+                     DateTime, Time, Mapping, Sequence, Record, Object>;
 
     Value() noexcept = default;
     Value(std::nullptr_t) noexcept {}
@@ -296,7 +296,7 @@ public:
     /// float compare by number, a bool is not equal to an integer.
     friend bool operator==(const Value& a, const Value& b);
 
-private:
+  private:
     Storage data_;
     std::shared_ptr<const Confidential> confidential_;
 };

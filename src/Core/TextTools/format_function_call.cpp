@@ -11,7 +11,8 @@ std::string format_function_call(std::string_view func_name,
     if (arguments.empty()) return std::string(func_name) + "(**{})";
     Mapping mapping;
     for (const auto& [name, value] : arguments) mapping.set(name, value);
-    std::string rendered = rich_format(Value(std::move(mapping)), {.width = 120, .highlight = true});
+    std::string rendered =
+        rich_format(Value(std::move(mapping)), {.width = 120, .highlight = true});
     return std::string(func_name) + "(**" + std::string(detail::rstrip(rendered)) + ")";
 }
 

@@ -22,7 +22,7 @@ namespace Core::TextTools {
 /// The last separator of `join`: unspecified (the default; the separator
 /// serves), absent (same) or a text.
 class LastSeparator {
-public:
+  public:
     LastSeparator(UnspecifiedType = Unspecified) noexcept {}
     LastSeparator(std::nullopt_t) noexcept {}
     LastSeparator(const char* text) : text_(text) {}
@@ -35,7 +35,7 @@ public:
         return text_ ? std::string_view(*text_) : separator;
     }
 
-private:
+  private:
     std::optional<std::string> text_;
 };
 
@@ -48,7 +48,10 @@ namespace detail {
 /// The text of one item; for mapping entries (pairs), the key's.
 template <class T>
 std::string item_text(const T& item) {
-    if constexpr (requires { item.first; item.second; }) {
+    if constexpr (requires {
+                      item.first;
+                      item.second;
+                  }) {
         return text_form(item.first);
     } else {
         return text_form(item);

@@ -28,7 +28,7 @@ namespace Core::TextTools {
 
 /// A close tag that matches no open style.
 class MarkupError : public ValueError {
-public:
+  public:
     using ValueError::ValueError;
 };
 

@@ -9,8 +9,8 @@ namespace Core::TextTools {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> COLOR_NAMES = {
-    "black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
+constexpr std::array<std::string_view, 8> COLOR_NAMES = {"black", "red",     "green", "yellow",
+                                                         "blue",  "magenta", "cyan",  "white"};
 
 struct AttributeName {
     std::string_view name;
@@ -18,17 +18,28 @@ struct AttributeName {
 };
 
 constexpr AttributeName ATTRIBUTE_NAMES[] = {
-    {"bold", Style::Bold},       {"b", Style::Bold},
-    {"dim", Style::Dim},         {"d", Style::Dim},
-    {"italic", Style::Italic},   {"i", Style::Italic},
-    {"underline", Style::Underline}, {"u", Style::Underline},
-    {"blink", Style::Blink},     {"blink2", Style::Blink2},
-    {"reverse", Style::Reverse}, {"r", Style::Reverse},
-    {"conceal", Style::Conceal}, {"c", Style::Conceal},
-    {"strike", Style::Strike},   {"s", Style::Strike},
-    {"underline2", Style::Underline2}, {"uu", Style::Underline2},
-    {"frame", Style::Frame},     {"encircle", Style::Encircle},
-    {"overline", Style::Overline}, {"o", Style::Overline},
+    {"bold", Style::Bold},
+    {"b", Style::Bold},
+    {"dim", Style::Dim},
+    {"d", Style::Dim},
+    {"italic", Style::Italic},
+    {"i", Style::Italic},
+    {"underline", Style::Underline},
+    {"u", Style::Underline},
+    {"blink", Style::Blink},
+    {"blink2", Style::Blink2},
+    {"reverse", Style::Reverse},
+    {"r", Style::Reverse},
+    {"conceal", Style::Conceal},
+    {"c", Style::Conceal},
+    {"strike", Style::Strike},
+    {"s", Style::Strike},
+    {"underline2", Style::Underline2},
+    {"uu", Style::Underline2},
+    {"frame", Style::Frame},
+    {"encircle", Style::Encircle},
+    {"overline", Style::Overline},
+    {"o", Style::Overline},
 };
 
 // SGR parameters of the attributes, in the order of the Attribute bits.
@@ -238,8 +249,9 @@ std::optional<Style> parse_style(std::string_view definition) {
 const Theme& standard_styles() {
     static const Theme styles = {
         {"none", "none"},
-        {"reset", "default on default not bold not dim not italic not underline not blink "
-                  "not reverse not strike"},
+        {"reset",
+         "default on default not bold not dim not italic not underline not blink "
+         "not reverse not strike"},
         {"bold", "bold"},
         {"dim", "dim"},
         {"italic", "italic"},

@@ -29,7 +29,7 @@ struct TerminalColor {
 std::optional<TerminalColor> parse_color(std::string_view text);
 
 class Style {
-public:
+  public:
     /// The attributes, in the order of their SGR parameters.
     enum Attribute : uint16_t {
         Bold = 1 << 0,
@@ -72,7 +72,7 @@ public:
 
     friend bool operator==(const Style&, const Style&) = default;
 
-private:
+  private:
     uint16_t given_ = 0;  // attributes that are set, on or off
     uint16_t on_ = 0;     // attributes that are set on
     std::optional<TerminalColor> color_;
@@ -94,11 +94,11 @@ const Theme& standard_styles();
 /// standard named styles. An unknown name that is no valid definition
 /// gives the null style.
 class StyleResolver {
-public:
+  public:
     explicit StyleResolver(const Theme* theme = nullptr) : theme_(theme) {}
     Style resolve(std::string_view name) const;
 
-private:
+  private:
     const Theme* theme_;
 };
 

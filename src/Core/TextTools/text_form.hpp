@@ -56,11 +56,11 @@ std::string text_form(const T& x) {
 
 /// Concept for items that `text_form` accepts.
 template <class T>
-concept HasTextForm = std::is_convertible_v<const std::remove_cvref_t<T>&, std::string_view> ||
-                      std::is_arithmetic_v<std::remove_cvref_t<T>> ||
-                      std::is_same_v<std::remove_cvref_t<T>, Value> ||
-                      std::is_same_v<std::remove_cvref_t<T>, std::filesystem::path> ||
-                      detail::HasAdlToString<std::remove_cvref_t<T>> ||
-                      detail::HasStrMember<std::remove_cvref_t<T>>;
+concept HasTextForm = std::is_convertible_v < const std::remove_cvref_t<T>
+&, std::string_view > || std::is_arithmetic_v<std::remove_cvref_t<T>> ||
+       std::is_same_v<std::remove_cvref_t<T>, Value> ||
+       std::is_same_v<std::remove_cvref_t<T>, std::filesystem::path> ||
+       detail::HasAdlToString<std::remove_cvref_t<T>> ||
+       detail::HasStrMember<std::remove_cvref_t<T>>;
 
 }  // namespace Core::TextTools

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <list>
 #include <map>
 #include <sstream>
-#include <iterator>
 
 #include "Core/value.hpp"
 
@@ -15,8 +15,8 @@ namespace {
 TEST(JoinTest, ProseLists) {
     struct Case {
         std::vector<std::string> items;
-        std::string plain;       // without a last separator
-        std::string with_last;   // last separator " and "
+        std::string plain;      // without a last separator
+        std::string with_last;  // last separator " and "
     };
     const Case cases[] = {
         {{}, "", ""},
@@ -31,7 +31,8 @@ TEST(JoinTest, ProseLists) {
         EXPECT_EQ(join(", ", c.items, " and "), c.with_last);
         EXPECT_EQ(join_str(", ", c.items, std::string(" and ")), c.with_last);
         EXPECT_EQ(join(", ", c.items, Unspecified), c.plain);
-        EXPECT_EQ(join(", ", c.items, MaybeUnspecified<std::string>(std::string(" and "))), c.with_last);
+        EXPECT_EQ(join(", ", c.items, MaybeUnspecified<std::string>(std::string(" and "))),
+                  c.with_last);
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 TEST(SEndingWordTest, LastCharacterDecides) {
     const std::pair<std::string, std::string> cases[] = {
-        {"pass", "passes"}, {"gas", "gases"}, {"try", "tries"}, {"bounty", "bounties"},
+        {"pass", "passes"}, {"gas", "gases"}, {"try", "tries"},  {"bounty", "bounties"},
         {"day", "daies"},   {"dog", "dogs"},  {"take", "takes"}, {"", "s"},
         {"PASS", "PASSs"},  {"TRY", "TRYs"},  {"y", "ies"},
     };
@@ -27,8 +27,8 @@ TEST(NounCountFormTest, SingularOnlyForOne) {
         std::string expected;
     };
     const Case cases[] = {
-        {1, std::nullopt, "file"},   {0, std::nullopt, "files"},  {2, std::nullopt, "files"},
-        {-1, std::nullopt, "files"}, {1, "fyles", "file"},        {0, "fyles", "fyles"},
+        {1, std::nullopt, "file"},   {0, std::nullopt, "files"}, {2, std::nullopt, "files"},
+        {-1, std::nullopt, "files"}, {1, "fyles", "file"},       {0, "fyles", "fyles"},
         {7, "fyles", "fyles"},
     };
     for (const auto& c : cases) {

@@ -37,9 +37,8 @@ TEST(RichFormatTest, Markup) {
         {"[bold red]a[not bold]b", sgr("1;31", "a") + sgr("31", "b")},
         {"[underline on red]u", sgr("4;41", "u")},
         {"[bright_red on bright_black]c", sgr("91;100", "c")},
-        {"[#ff8000]h[/] [color(200)]e[/] [color(3)]s", sgr("38;2;255;128;0", "h") + " " +
-                                                          sgr("38;5;200", "e") + " " +
-                                                          sgr("33", "s")},
+        {"[#ff8000]h[/] [color(200)]e[/] [color(3)]s",
+         sgr("38;2;255;128;0", "h") + " " + sgr("38;5;200", "e") + " " + sgr("33", "s")},
         {"[default]Usage: [/]x", sgr("39", "Usage: ") + "x"},
         {"[dim italic reverse strike blink]z", sgr("2;3;5;7;9", "z")},
         {"[u i d s r]z", sgr("2;3;4;7;9", "z")},
@@ -63,7 +62,8 @@ TEST(RichFormatTest, Markup) {
         {"[error]e[/error]", sgr("1;31", "e"), {.theme = Theme{{"error", "bold red"}}}},
         {"[cmdline]prog[/]", "prog", {.theme = Theme{}}},
         // Base style under everything.
-        {"x [b]y[/b]", sgr("33", "x ") + sgr("1;33", "y"),
+        {"x [b]y[/b]",
+         sgr("33", "x ") + sgr("1;33", "y"),
          {.theme = Theme{{"warning", "yellow"}}, .style = "warning"}},
         // Escape sequences in the text pass through; runs end at line breaks.
         {"\x1b[31mred\x1b[0m", "\x1b[31mred\x1b[0m"},
@@ -99,10 +99,9 @@ TEST(RichFormatTest, TabsAndWrapping) {
 TEST(RichFormatTest, Highlighting) {
     RichFormatOptions on{.highlight = true};
     EXPECT_EQ(rich_format("n=42 'x' True None -1.5e3 f(x)", on),
-              sgr("33", "n") + sgr("1;31", "=") + sgr("1;36", "42") + " " + sgr("32", "'x'") +
-                  " " + sgr("3;92", "True") + " " + sgr("3;35", "None") + " " +
-                  sgr("1;36", "-1.5e3") + " " + sgr("1;35", "f") + sgr("1", "(") + "x" +
-                  sgr("1", ")"));
+              sgr("33", "n") + sgr("1;31", "=") + sgr("1;36", "42") + " " + sgr("32", "'x'") + " " +
+                  sgr("3;92", "True") + " " + sgr("3;35", "None") + " " + sgr("1;36", "-1.5e3") +
+                  " " + sgr("1;35", "f") + sgr("1", "(") + "x" + sgr("1", ")"));
     // Words holding digits, and markup over highlighting.
     EXPECT_EQ(rich_format("abc123 [red]7[/]", on), "abc123 " + sgr("1;31", "7"));
     EXPECT_EQ(rich_format("see https://x.org/a?b=1 now", on),
@@ -139,7 +138,8 @@ TEST(RichFormatTest, Values) {
 
     // Laid out over several lines when too wide; nested containers that fit
     // stay on one line.
-    Value wide = Mapping{{"n", "value"}, {"items", Sequence{1, 2, 3}},
+    Value wide = Mapping{{"n", "value"},
+                         {"items", Sequence{1, 2, 3}},
                          {"p", Record{"Point", {{"x", 1}, {"y", 2}}}},
                          {"one", Sequence({"t"}, SequenceKind::Tuple)}};
     EXPECT_EQ(rich_format(wide, {.width = 30}),

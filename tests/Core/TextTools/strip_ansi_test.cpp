@@ -34,7 +34,7 @@ TEST(StripAnsiTest, EscapeSequencesRemoved) {
         {"\x1b[31;1mERROR\x1b[0m", "ERROR", "ERROR"},
         {"no escapes [x] here", "no escapes [x] here", "no escapes [x] here"},
         {"\x1b[2K\x1b[1A\x1b[?25lx", "x", "x"},
-        {"\x1b" "7a\x1b" "Mb", "\x1b" "7ab", "\x1b" "7ab"},
+        {"\0337a\033Mb", "\0337ab", "\0337ab"},  // ESC 7 is no sequence, ESC M is
         {"\x1b[ 1", "\x1b[ 1", "\x1b[ 1"},
         {"\x1b]8;;http://u\x1b\\t\x1b]8;;\x1b\\", "8;;http://ut8;;", "t"},
         {"end\x1b", "end\x1b", "end\x1b"},

@@ -31,8 +31,8 @@ TEST(StyleTest, ParsesDefinitionsIntoSgrParameters) {
 
 TEST(StyleTest, InvalidDefinitions) {
     for (std::string_view definition :
-         {"cmdline", "bold nosuch", "on", "not", "not green", "on bold", "bright_default",
-          "#12345", "#gggggg", "color(256)", "color(x)", "rgb(1,2)", "link"}) {
+         {"cmdline", "bold nosuch", "on", "not", "not green", "on bold", "bright_default", "#12345",
+          "#gggggg", "color(256)", "color(x)", "rgb(1,2)", "link"}) {
         SCOPED_TRACE(definition);
         EXPECT_FALSE(parse_style(definition).has_value());
     }
@@ -54,13 +54,8 @@ TEST(StyleTest, ResolverLaysThemeOverStandardStyles) {
     Theme theme{{"error", "bold red"}, {"bar.back", "blue"}, {"broken", "nosuch"}};
     StyleResolver resolver(&theme);
     const std::pair<std::string, std::string> cases[] = {
-        {"error", "1;31"},
-        {"bar.back", "34"},
-        {"broken", ""},
-        {"bar.complete", "35"},
-        {"repr.number", "1;36"},
-        {"green", "32"},
-        {"unknown.name", ""},
+        {"error", "1;31"},       {"bar.back", "34"}, {"broken", ""},       {"bar.complete", "35"},
+        {"repr.number", "1;36"}, {"green", "32"},    {"unknown.name", ""},
     };
     for (const auto& [name, parameters] : cases) {
         SCOPED_TRACE(name);

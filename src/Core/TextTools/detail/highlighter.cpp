@@ -22,7 +22,7 @@ bool is_url_char(char c) {
 }
 
 class Scanner {
-public:
+  public:
     explicit Scanner(StyledText& text) : text_(text), s_(text.text()) {}
 
     void run() {
@@ -30,7 +30,7 @@ public:
         while (i < s_.size()) i = step(i);
     }
 
-private:
+  private:
     char at(size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
     bool after_word(size_t i) const { return i > 0 && is_word(s_[i - 1]); }
 
@@ -73,8 +73,8 @@ private:
     }
 
     size_t url_end(size_t i) const {
-        static constexpr std::array<std::string_view, 5> schemes = {"https://", "http://", "file://",
-                                                                    "wss://", "ws://"};
+        static constexpr std::array<std::string_view, 5> schemes = {"https://", "http://",
+                                                                    "file://", "wss://", "ws://"};
         if (after_word(i)) return 0;
         for (std::string_view scheme : schemes) {
             if (s_.compare(i, scheme.size(), scheme) == 0) {
@@ -98,7 +98,8 @@ private:
                 while (is_digit(at(j))) ++j;
             }
             if ((at(j) == 'e' || at(j) == 'E') &&
-                (is_digit(at(j + 1)) || ((at(j + 1) == '-' || at(j + 1) == '+') && is_digit(at(j + 2))))) {
+                (is_digit(at(j + 1)) ||
+                 ((at(j + 1) == '-' || at(j + 1) == '+') && is_digit(at(j + 2))))) {
                 j += 2;
                 while (is_digit(at(j))) ++j;
             }

@@ -29,7 +29,7 @@ std::string normalize(std::string_view name) {
 bool starts_tag(char c) { return (c >= 'a' && c <= 'z') || c == '#' || c == '/' || c == '@'; }
 
 class MarkupParser {
-public:
+  public:
     MarkupParser(std::string_view markup, const StyleResolver& resolver)
         : markup_(markup), resolver_(resolver) {}
 
@@ -45,7 +45,8 @@ public:
                 continue;
             }
             size_t backslashes = 0;
-            while (open - backslashes > pos && markup_[open - backslashes - 1] == '\\') ++backslashes;
+            while (open - backslashes > pos && markup_[open - backslashes - 1] == '\\')
+                ++backslashes;
             append(markup_.substr(pos, open - backslashes - pos));
             append(std::string(backslashes / 2, '\\'));
             if (backslashes % 2 == 1) {
@@ -59,7 +60,7 @@ public:
         return std::move(text_);
     }
 
-private:
+  private:
     struct Open {
         std::string name;
         Style style;

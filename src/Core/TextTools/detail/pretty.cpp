@@ -18,15 +18,18 @@ Brackets brackets_of(const Value& v) {
     if (v.is_mapping()) return {"{", "}"};
     if (v.is_record()) return {v.as_record().type_name + "(", ")"};
     switch (v.as_sequence().sequence_kind()) {
-        case SequenceKind::Tuple: return {"(", ")"};
-        case SequenceKind::Set: return {"{", "}"};
-        case SequenceKind::List: break;
+        case SequenceKind::Tuple:
+            return {"(", ")"};
+        case SequenceKind::Set:
+            return {"{", "}"};
+        case SequenceKind::List:
+            break;
     }
     return {"[", "]"};
 }
 
 class Layout {
-public:
+  public:
     explicit Layout(int64_t width) : width_(width) {}
 
     void add(const Value& v, size_t indent, const std::string& prefix, std::string_view suffix) {
@@ -48,7 +51,8 @@ public:
         } else if (v.is_record()) {
             const auto& fields = v.as_record().fields;
             for (size_t k = 0; k < fields.size(); ++k) {
-                add(fields[k].second, inner, fields[k].first + "=", k + 1 < fields.size() ? "," : "");
+                add(fields[k].second, inner, fields[k].first + "=",
+                    k + 1 < fields.size() ? "," : "");
             }
         } else {
             const Sequence& s = v.as_sequence();
@@ -69,7 +73,7 @@ public:
         return out;
     }
 
-private:
+  private:
     int64_t width_;
     std::vector<std::string> lines_;
 };

@@ -25,18 +25,30 @@ Glyph glyph_at(std::string_view s, size_t i) {
 
 std::string_view highlight_style_name(Highlight h) noexcept {
     switch (h) {
-        case Highlight::None: return "";
-        case Highlight::Str: return "repr.str";
-        case Highlight::Number: return "repr.number";
-        case Highlight::BoolTrue: return "repr.bool_true";
-        case Highlight::BoolFalse: return "repr.bool_false";
-        case Highlight::NoneValue: return "repr.none";
-        case Highlight::Brace: return "repr.brace";
-        case Highlight::Call: return "repr.call";
-        case Highlight::AttribName: return "repr.attrib_name";
-        case Highlight::AttribEqual: return "repr.attrib_equal";
-        case Highlight::Ellipsis: return "repr.ellipsis";
-        case Highlight::Url: return "repr.url";
+        case Highlight::None:
+            return "";
+        case Highlight::Str:
+            return "repr.str";
+        case Highlight::Number:
+            return "repr.number";
+        case Highlight::BoolTrue:
+            return "repr.bool_true";
+        case Highlight::BoolFalse:
+            return "repr.bool_false";
+        case Highlight::NoneValue:
+            return "repr.none";
+        case Highlight::Brace:
+            return "repr.brace";
+        case Highlight::Call:
+            return "repr.call";
+        case Highlight::AttribName:
+            return "repr.attrib_name";
+        case Highlight::AttribEqual:
+            return "repr.attrib_equal";
+        case Highlight::Ellipsis:
+            return "repr.ellipsis";
+        case Highlight::Url:
+            return "repr.url";
     }
     return "";
 }

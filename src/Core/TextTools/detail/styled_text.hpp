@@ -32,7 +32,7 @@ enum class Highlight : uint8_t {
 std::string_view highlight_style_name(Highlight h) noexcept;
 
 class StyledText {
-public:
+  public:
     /// Appends text in a markup style (an index of `add_markup_style`, 0
     /// being the null style) without highlighting.
     void append(std::string_view text, uint32_t markup_style = 0,
@@ -56,7 +56,7 @@ public:
     /// `base` below highlighting and markup; line breaks are written bare.
     std::string render(const Style& base, const StyleResolver& resolver) const;
 
-private:
+  private:
     struct Cell {
         uint32_t markup = 0;
         Highlight highlight = Highlight::None;

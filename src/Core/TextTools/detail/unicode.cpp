@@ -17,8 +17,14 @@ Decoded decode_utf8(std::string_view s, size_t i) noexcept {
 bool is_space(int32_t cp) noexcept {
     if (cp == ' ' || (cp >= 0x09 && cp <= 0x0d) || (cp >= 0x1c && cp <= 0x1f)) return true;
     switch (cp) {
-        case 0x85: case 0xa0: case 0x1680: case 0x2028: case 0x2029:
-        case 0x202f: case 0x205f: case 0x3000:
+        case 0x85:
+        case 0xa0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202f:
+        case 0x205f:
+        case 0x3000:
             return true;
         default:
             return cp >= 0x2000 && cp <= 0x200a;
@@ -29,7 +35,12 @@ size_t line_break_length(std::string_view s, size_t i) noexcept {
     switch (s[i]) {
         case '\r':
             return i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
-        case '\n': case '\v': case '\f': case '\x1c': case '\x1d': case '\x1e':
+        case '\n':
+        case '\v':
+        case '\f':
+        case '\x1c':
+        case '\x1d':
+        case '\x1e':
             return 1;
         default:
             break;
@@ -64,7 +75,9 @@ size_t trailing_space_start(std::string_view s) noexcept {
 
 }  // namespace
 
-std::string_view rstrip(std::string_view s) noexcept { return s.substr(0, trailing_space_start(s)); }
+std::string_view rstrip(std::string_view s) noexcept {
+    return s.substr(0, trailing_space_start(s));
+}
 
 std::string_view strip(std::string_view s) noexcept {
     size_t i = 0;
