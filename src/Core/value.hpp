@@ -146,7 +146,7 @@ class Mapping {
 
     std::vector<Entry> entries_;
     std::shared_ptr<const ContainerKind> kind_;
-    mutable std::unique_ptr<Index> index_;  // built for large mappings
+    std::unique_ptr<Index> index_;  // kept for large mappings
 };
 
 /// A sequence: growable list, fixed-length tuple or set (unique items,
