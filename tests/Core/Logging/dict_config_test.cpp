@@ -62,6 +62,8 @@ TEST_F(DictConfig, BuiltInDocumentWithRawConsole) {
 }
 
 TEST_F(DictConfig, BuiltInDocumentWithDetailedConsole) {
+    // The document refers to the process-wide level; each test runs alone.
+    set_logging_level("INFO");
     dictConfig(default_like_document("detailed"));
     root_logger().setLevel(DEBUG);
     CapturedStream out(stdout_stream(), true);
