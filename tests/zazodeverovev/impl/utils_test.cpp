@@ -58,3 +58,31 @@ TEST(FormatInLines, OwnIndent) {
 
 }  // namespace
 }  // namespace zazodeverovev::impl
+
+#include "Core/App/confidential_data.hpp"
+#include "Core/CmdLine/debug_ctx.hpp"
+#include "Core/console_stream.hpp"
+
+namespace zazodeverovev::impl {
+namespace {
+
+TEST(EchoCmdlineCall, QuotesLikeTheWindowsRuntimeAndHidesSecrets) {
+    Core::CapturedStream out(Core::stdout_stream(), true);
+    echo_cmdline_call({Core::Value("veruvizaver"), Core::Value("extract"), Core::Value("C:\\Program Files\\"),
+                       Core::Value("say \"hi\""), Core::Value(""), Core::App::ConfidentialStr("s3cret")});
+    EXPECT_EQ(out.text(), "\x1b[34;1mveruvizaver extract \"C:\\Program Files\\\\\" \"say \\\"hi\\\"\" \"\" ********\x1b[0m\n");
+}
+
+TEST(EchoCmdlineCall, LineBreaksAreNotEscapedAndQuietPrintsNothing) {
+    Core::CapturedStream out(Core::stdout_stream(), false);
+    echo_cmdline_call({Core::Value("a\nb")});
+    EXPECT_EQ(out.text(), "a\nb\n");
+    out.clear();
+    Core::CmdLine::debug_ctx.set_quiet(true);
+    echo_cmdline_call({Core::Value("x")}, {.force = true});
+    Core::CmdLine::debug_ctx.set_quiet(false);
+    EXPECT_EQ(out.text(), "");
+}
+
+}  // namespace
+}  // namespace zazodeverovev::impl

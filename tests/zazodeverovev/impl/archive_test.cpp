@@ -1,0 +1,269 @@
+#include "zazodeverovev/impl/archive.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <random>
+
+#include "Core/CmdLine/debug_ctx.hpp"
+#include "Core/FileTools/file_time.hpp"
+#include "Core/Logging/Logging.hpp"
+#include "Core/UserError.hpp"
+#include "Core/console_stream.hpp"
+#include "Core/hashing.hpp"
+#include "Core/user_break.hpp"
+#include "Core/Logging/capture_handler.hpp"
+#include "zazodeverovev/archive_builder.hpp"
+#include "zazodeverovev/impl/tar_xz_archive.hpp"
+#include "zazodeverovev/test_support.hpp"
+
+namespace zazodeverovev::impl {
+namespace {
+
+namespace fs = std::filesystem;
+using Core::FileTools::RelPath;
+using test_support::Member;
+using test_support::TempDir;
+
+FileInfo info_of(std::string_view content) {
+    return {static_cast<std::int64_t>(content.size()), Core::hashing::new_("xxh64", content)->hexdigest(),
+            {{2022, 2, 3}, {4, 5, 6, 7000, 3600}}};
+}
+
+TEST(IsFileOk, SizeThenDigest) {
+    TempDir dir;
+    dir.write("root/right.txt", "right");
+    dir.write("root/short.txt", "righ");
+    dir.write("root/other.txt", "wrong");
+    fs::create_directories(dir.path() / "root" / "dir.txt");
+    dir.write("outside.txt", "right");
+    fs::create_symlink(dir.path() / "root" / "right.txt", dir.path() / "root" / "link.txt");
+    const fs::path root = dir.path() / "root";
+    struct Case {
+        const char* path;
+        bool ok;
+    } cases[] = {
+        {"right.txt", true},   {"short.txt", false},       {"other.txt", false},
+        {"dir.txt", false},    {"missing.txt", false},     {"link.txt", true},
+        {"../outside.txt", false},  // never in place, and never looked at
+        {"sub/../right.txt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(_is_file_ok(root, RelPath(c.path), info_of("right")), c.ok);
+    }
+}
+
+class Quiet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        was_quiet_ = Core::CmdLine::debug_ctx.quiet();
+        Core::CmdLine::debug_ctx.set_quiet(true);
+    }
+    void TearDown() override { Core::CmdLine::debug_ctx.set_quiet(was_quiet_); }
+    bool was_quiet_ = false;
+};
+
+using FilesToBeDecompressed = Quiet;
+
+TEST_F(FilesToBeDecompressed, GivesTheFilesNotInPlaceInOrder) {
+    TempDir dir;
+    dir.write("b", "bb");
+    dir.write("d", "dX");
+    FileInfos binaries{{RelPath("a"), info_of("aa")}, {RelPath("b"), info_of("bb")}, {RelPath("c"), info_of("cc")},
+                       {RelPath("d"), info_of("dd")}};
+    std::vector<std::string> names;
+    for (const auto& [path, info] : files_to_be_decompressed(binaries, dir.path())) names.push_back(path.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "c", "d"}));
+}
+
+TEST(TarXzArchive, TellsWhatBecameOfEveryWantedFileOnce) {
+    TempDir dir;
+    const fs::path archive = dir.path() / "a.tar.xz";
+    test_support::write_archive(archive, {{"./first.txt", "first"},
+                                          {"dir", "", Member::Directory},
+                                          {"dir//second.txt", "second"},
+                                          {"dir", "", Member::Directory},
+                                          {"first.txt", "a later copy"},
+                                          {"bad-size.txt", "xyz"},
+                                          {"../up.txt", "up"}});
+    FileInfo bad_size = info_of("xyz");
+    bad_size.size = 4;
+    const FileInfos wanted{{RelPath("dir/second.txt"), info_of("second")},
+                           {RelPath("missing.txt"), info_of("m")},
+                           {RelPath("first.txt"), info_of("first")},
+                           {RelPath("dir"), info_of("")},
+                           {RelPath("bad-size.txt"), bad_size},
+                           {RelPath("../up.txt"), info_of("up")}};
+    std::vector<std::pair<std::string, std::string>> seen;  // path, failure text
+    std::int64_t advanced = 0;
+    TarXzArchive(archive).extract(wanted, dir.path() / "dest",
+                                  [&](const RelPath& path, const FileInfo& info, const std::exception_ptr& error) {
+                                      seen.emplace_back(path.str(), Core::error_text(error));
+                                      advanced += info.size;
+                                  });
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"first.txt", ""},
+        {"dir", "the archive member is a directory, not a regular file"},
+        {"dir/second.txt", ""},
+        {"bad-size.txt", "the archive member has 3 bytes, the manifest says 4"},
+        {"../up.txt", "'../up.txt' lies outside the destination directory"},
+        {"missing.txt", "no member 'missing.txt' in the archive"},
+    };
+    EXPECT_EQ(seen, expected);
+    std::int64_t total = 0;
+    for (const auto& [path, info] : wanted) total += info.size;
+    EXPECT_EQ(advanced, total);
+    EXPECT_EQ(TempDir::read_file(dir.path() / "dest" / "first.txt"), "first");
+    EXPECT_EQ(Core::FileTools::get_file_utc_mtime(dir.path() / "dest" / "first.txt"),
+              (Core::DateTime{{2022, 2, 3}, {3, 5, 6, 7000, 0}}));
+    EXPECT_FALSE(fs::exists(dir.path() / "dest" / "bad-size.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "up.txt"));
+}
+
+TEST(TarXzArchive, StopsReadingOnceEveryWantedFileIsOut) {
+    TempDir dir;
+    std::mt19937 random(5);
+    std::string noise(300'000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    test_support::write_archive(dir.path() / "a.tar.xz", {{"wanted.txt", "here"}, {"noise.bin", noise}});
+    const std::string whole = TempDir::read_file(dir.path() / "a.tar.xz");
+    // The archive comes through a pipe whose writer holds back all but the
+    // start until the pass has ended, or for 5 seconds.
+    const fs::path pipe = dir.path() / "pipe.tar.xz";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::atomic<bool> returned{false};
+    bool rest_needed = false;
+    std::thread writer([&] {
+        FILE* f = std::fopen(pipe.c_str(), "wb");
+        std::fwrite(whole.data(), 1, 65536, f);
+        std::fflush(f);
+        for (int i = 0; i < 500 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!returned) {
+            rest_needed = true;
+            std::fwrite(whole.data() + 65536, 1, whole.size() - 65536, f);
+        }
+        std::fclose(f);
+    });
+    std::vector<std::string> failures;
+    {
+        TarXzArchive archive(pipe);
+        archive.extract({{RelPath("wanted.txt"), info_of("here")}}, dir.path() / "dest",
+                        [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
+                            failures.push_back(Core::error_text(error));
+                        });
+        returned = true;
+        // Closing reads a pipe to its end, which the writer now gives.
+    }
+    writer.join();
+    EXPECT_FALSE(rest_needed);
+    EXPECT_EQ(failures, std::vector<std::string>{""});
+    EXPECT_EQ(TempDir::read_file(dir.path() / "dest" / "wanted.txt"), "here");
+}
+
+TEST(TarXzArchive, InterruptEndsThePassWithoutLeftovers) {
+    TempDir dir;
+    const fs::path archive = dir.path() / "a.tar.xz";
+    test_support::write_archive(archive, {{"a.txt", "a"}, {"b.txt", "b"}});
+    std::vector<std::string> done;
+    TarXzArchive tar(archive);
+    EXPECT_THROW(tar.extract({{RelPath("a.txt"), info_of("a")}, {RelPath("b.txt"), info_of("b")}}, dir.path() / "dest",
+                             [&](const RelPath& path, const FileInfo&, const std::exception_ptr&) {
+                                 done.push_back(path.str());
+                                 Core::request_user_break();
+                             }),
+                 Core::UserBreak);
+    EXPECT_EQ(done, std::vector<std::string>{"a.txt"});
+    EXPECT_FALSE(fs::exists(dir.path() / "dest" / "b.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "dest"), fs::directory_iterator()), 1);
+}
+
+TEST(TarXzArchive, RefusesWhatIsNoTarXz) {
+    TempDir dir;
+    dir.write("plain.txt", "just text");
+    test_support::write_archive(dir.path() / "a.7z", {{"a.txt", "a"}}, true);
+    for (const char* name : {"plain.txt", "a.7z"}) {
+        SCOPED_TRACE(name);
+        try {
+            TarXzArchive archive(dir.path() / name);
+            ADD_FAILURE() << "opened";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot read tar+xz archive '" + (dir.path() / name).string() + "': ", 0),
+                      0u)
+                << e.what();
+        }
+    }
+    EXPECT_THROW(TarXzArchive(dir.path() / "missing.tar.xz"), Core::OSError);
+}
+
+using ExtractLzma = Quiet;
+
+TEST_F(ExtractLzma, LogsEachFailureAndRaisesTheListOfBadFiles) {
+    TempDir dir;
+    const fs::path archive = dir.path() / "a.tar.xz";
+    test_support::write_archive(archive, {{"good.txt", "good"}, {"link", "", Member::Symlink, "/etc"}});
+    Manifest manifest;
+    manifest.binaries = {{RelPath("good.txt"), info_of("good")},
+                         {RelPath("link"), info_of("x")},
+                         {RelPath("gone.txt"), info_of("g")}};
+    auto handler = std::make_shared<Core::Logging::testing::CaptureHandler>();
+    Core::Logging::Logger& log = Core::Logging::get_logger("veruvizaver.extract");
+    const int level = log.level();
+    log.setLevel(Core::Logging::DEBUG);
+    log.addHandler(handler);
+    std::string message;
+    try {
+        _extract_lzma_archive(archive, dir.path() / "dest", manifest);
+    } catch (const Core::UserError& e) {
+        message = e.what();
+    }
+    log.removeHandler(handler);
+    log.setLevel(level);
+
+    EXPECT_EQ(message, "Failed to decompress: 2 files:\n    link\n    gone.txt");
+    std::vector<std::string> errors;
+    for (const auto& r : handler->records) {
+        if (r.levelname == "ERROR") errors.push_back(r.message);
+    }
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"Error extracting link: the archive member is a symbolic link to '/etc'; only "
+                                        "regular files are extracted",
+                                        "Error extracting gone.txt: no member 'gone.txt' in the archive", message}));
+    ASSERT_FALSE(handler->records.empty());
+    EXPECT_EQ(handler->records.front().message, "Checking existing files...");
+    EXPECT_EQ(handler->records[1].message, "3 files (6 bytes) to be decompressed.");
+    EXPECT_EQ(handler->records[2].message, "Decompressing " + archive.generic_string());
+}
+
+TEST_F(ExtractLzma, AllInPlaceGivesZeroButTheArchiveIsOpenedFirst) {
+    TempDir dir;
+    dir.write("dest/a.txt", "a");
+    Manifest manifest;
+    manifest.binaries = {{RelPath("a.txt"), info_of("a")}};
+    test_support::write_archive(dir.path() / "a.tar.xz", {{"a.txt", "a"}});
+    EXPECT_EQ(_extract_lzma_archive(dir.path() / "a.tar.xz", dir.path() / "dest", manifest), 0u);
+    EXPECT_THROW(_extract_lzma_archive(dir.path() / "missing.tar.xz", dir.path() / "dest", manifest), Core::OSError);
+}
+
+TEST(ExtractArchive, TableOfExtractors) {
+    std::vector<std::string> names;
+    for (const auto& [name, extractor] : _archive_extractors()) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"7zip", "lzma"}));
+    try {
+        extract_archive("a", std::nullopt, "d", Manifest{});
+        FAIL() << "extracted";
+    } catch (const Core::KeyError& e) {
+        EXPECT_STREQ(e.what(), "None");
+    }
+}
+
+}  // namespace
+}  // namespace zazodeverovev::impl
