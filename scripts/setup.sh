@@ -4,7 +4,7 @@
 set -eu
 packages="build-essential cmake pkg-config ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
-  libarchive-dev libxxhash-dev libssl-dev libbz2-dev libyaml-cpp-dev
+  libarchive-dev liblzma-dev libxxhash-dev libssl-dev libbz2-dev libyaml-cpp-dev
   nlohmann-json3-dev libutf8proc-dev libexpat1-dev libspdlog-dev
   xz-utils xxhash libarchive-tools p7zip-full tar tmux hyperfine python3"
 missing=""

@@ -1,0 +1,169 @@
+#include "tools/pack/archive_writer.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <lzma.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "Core/FileTools/file_time.hpp"
+#include "Core/Platform/file_reader.hpp"
+#include "Core/error.hpp"
+#include "Core/hashing.hpp"
+#include "Core/user_break.hpp"
+
+namespace tools::pack {
+
+namespace {
+
+constexpr std::size_t BUFFER_SIZE = 131072;
+
+}  // namespace
+
+/// The archive file, written through an xz encoder or as it comes.
+class ArchiveWriter::Sink {
+public:
+    Sink(const std::filesystem::path& file, bool xz) : file_(file), out_(file, std::ios::binary | std::ios::trunc) {
+        if (!out_) throw Core::OSError::from_errno(errno ? errno : EIO, file.string());
+        if (!xz) return;
+        lzma_mt mt{};
+        mt.flags = 0;
+        mt.block_size = XZ_BLOCK_SIZE;
+        mt.timeout = 0;
+        mt.preset = LZMA_PRESET_DEFAULT;
+        mt.check = LZMA_CHECK_CRC64;
+        mt.threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
+        if (lzma_stream_encoder_mt(&stream_, &mt) != LZMA_OK) throw Core::Error("Cannot start the xz encoder");
+        xz_ = true;
+    }
+    ~Sink() { lzma_end(&stream_); }
+
+    void write(const void* data, std::size_t size) {
+        if (!xz_) return put(data, size);
+        stream_.next_in = static_cast<const std::uint8_t*>(data);
+        stream_.avail_in = size;
+        while (stream_.avail_in > 0) code(LZMA_RUN);
+    }
+
+    void finish() {
+        if (xz_) {
+            while (code(LZMA_FINISH) != LZMA_STREAM_END) {
+            }
+        }
+        out_.close();
+        if (out_.fail()) throw Core::OSError::from_errno(errno ? errno : EIO, file_.string());
+    }
+
+private:
+    lzma_ret code(lzma_action action) {
+        stream_.next_out = buffer_.data();
+        stream_.avail_out = buffer_.size();
+        const lzma_ret ret = lzma_code(&stream_, action);
+        if (ret != LZMA_OK && ret != LZMA_STREAM_END) {
+            throw Core::Error("xz compression failed (liblzma error " + std::to_string(ret) + ")");
+        }
+        put(buffer_.data(), buffer_.size() - stream_.avail_out);
+        return ret;
+    }
+
+    void put(const void* data, std::size_t size) {
+        out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out_) throw Core::OSError::from_errno(errno ? errno : EIO, file_.string());
+    }
+
+    std::filesystem::path file_;
+    std::ofstream out_;
+    bool xz_ = false;
+    lzma_stream stream_ = LZMA_STREAM_INIT;
+    std::array<std::uint8_t, BUFFER_SIZE> buffer_{};
+};
+
+namespace {
+
+la_ssize_t write_callback(archive*, void* client, const void* buffer, std::size_t length) {
+    auto* sink = static_cast<ArchiveWriter::Sink*>(client);
+    try {
+        sink->write(buffer, length);
+        return static_cast<la_ssize_t>(length);
+    } catch (...) {
+        return -1;
+    }
+}
+
+}  // namespace
+
+ArchiveWriter::ArchiveWriter(const std::filesystem::path& file, Format format)
+    : sink_(std::make_unique<Sink>(file, format == Format::TarXz)), archive_(archive_write_new()), file_(file) {
+    if (format == Format::TarXz) {
+        archive_write_set_format_pax_restricted(archive_);
+    } else {
+        archive_write_set_format_7zip(archive_);
+        archive_write_set_format_option(archive_, "7zip", "compression", "lzma2");
+    }
+    if (archive_write_open2(archive_, sink_.get(), nullptr, write_callback, nullptr, nullptr) != ARCHIVE_OK) {
+        fail("opening");
+    }
+}
+
+ArchiveWriter::~ArchiveWriter() { archive_write_free(archive_); }
+
+void ArchiveWriter::fail(const char* doing) {
+    const char* message = archive_error_string(archive_);
+    throw Core::Error("Error " + std::string(doing) + " archive '" + file_.string() +
+                      "': " + (message ? message : "unknown archive error"));
+}
+
+zazodeverovev::impl::FileInfo ArchiveWriter::add_file(const std::filesystem::path& source,
+                                                      const Core::FileTools::RelPath& name,
+                                                      const Core::structuring::TimeZone& zone) {
+    const Core::DateTime mtime = Core::FileTools::get_file_utc_mtime(source);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(source, ec);
+    if (ec) throw Core::OSError::from_errno(ec.value(), source.string());
+    const auto perms = std::filesystem::status(source, ec).permissions();
+    const std::int64_t mtime_ns = Core::FileTools::utc_datetime_to_time_ns(mtime);
+
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname_utf8(entry, name.str().c_str());
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, static_cast<unsigned>(perms) & 0777);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(size));
+    archive_entry_set_mtime(entry, mtime_ns / 1'000'000'000, mtime_ns % 1'000'000'000);
+    const int status = archive_write_header(archive_, entry);
+    archive_entry_free(entry);
+    if (status != ARCHIVE_OK) fail("writing a member header into");
+
+    // The size and digest are those of the bytes archived, so the manifest
+    // always matches the archive.
+    auto hash = Core::hashing::new_(zazodeverovev::impl::HASH_ALGORITHM);
+    Core::Platform::FileReader reader(source);
+    std::vector<std::byte> buffer(BUFFER_SIZE);
+    std::int64_t written = 0;
+    for (;;) {
+        Core::check_user_break();
+        const std::size_t n = reader.read(buffer);
+        if (n == 0) break;
+        const std::size_t wanted = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(n), static_cast<std::int64_t>(size) - written));
+        if (wanted > 0 && archive_write_data(archive_, buffer.data(), wanted) < 0) fail("writing into");
+        hash->update(std::span<const std::byte>(buffer.data(), wanted));
+        written += static_cast<std::int64_t>(wanted);
+        if (wanted < n) break;
+    }
+    if (written != static_cast<std::int64_t>(size)) {
+        throw Core::OSError("'" + source.string() + "' shrank while it was packed", EIO, source.string());
+    }
+    return {written, hash->hexdigest(), Core::structuring::to_time_zone(mtime, zone)};
+}
+
+void ArchiveWriter::close() {
+    if (archive_write_close(archive_) != ARCHIVE_OK) fail("closing");
+    sink_->finish();
+}
+
+}  // namespace tools::pack

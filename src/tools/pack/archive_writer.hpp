@@ -1,0 +1,57 @@
+#pragma once
+/// `ArchiveWriter`: writes the archive of shipped files that `extract`
+/// reads: a tar archive compressed with xz in independent blocks by several
+/// threads, or a 7z archive.
+
+#include <filesystem>
+#include <memory>
+
+#include "Core/FileTools/rel_path.hpp"
+#include "Core/structuring/datetime.hpp"
+#include "zazodeverovev/impl/file_info.hpp"
+
+struct archive;
+
+namespace tools::pack {
+
+class ArchiveWriter {
+public:
+    enum class Format {
+        TarXz,     ///< tar (POSIX pax), xz in blocks of `XZ_BLOCK_SIZE` bytes
+        SevenZip,  ///< 7z with LZMA2
+    };
+
+    /// Uncompressed bytes per xz block: the blocks are compressed in
+    /// parallel and can be decompressed independently.
+    static constexpr std::size_t XZ_BLOCK_SIZE = 2u << 20;
+
+    /// Creates (replaces) the archive file. Fails with OSError.
+    ArchiveWriter(const std::filesystem::path& file, Format format);
+    ~ArchiveWriter();
+    ArchiveWriter(const ArchiveWriter&) = delete;
+    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+    /// Adds the regular file `source` as the member `name` with its
+    /// modification time and permission bits, and gives its information as
+    /// the manifest records it: the size and digest of the bytes written, the
+    /// modification time in `zone`. Fails with OSError for a file that
+    /// cannot be read.
+    zazodeverovev::impl::FileInfo add_file(const std::filesystem::path& source,
+                                           const Core::FileTools::RelPath& name,
+                                           const Core::structuring::TimeZone& zone);
+
+    /// Writes the end of the archive and closes it. Fails with OSError.
+    void close();
+
+    /// Where the compressed bytes go.
+    class Sink;
+
+private:
+    [[noreturn]] void fail(const char* doing);
+
+    std::unique_ptr<Sink> sink_;
+    archive* archive_ = nullptr;
+    std::filesystem::path file_;
+};
+
+}  // namespace tools::pack

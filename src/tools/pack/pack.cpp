@@ -1,0 +1,67 @@
+#include "tools/pack/pack.hpp"
+
+#include <unordered_map>
+
+#include "Core/UserError.hpp"
+#include "Core/resources.hpp"
+#include "Halvern/detail/vyr/progress.hpp"
+#include "tools/pack/archive_writer.hpp"
+
+namespace tools::pack {
+
+namespace {
+
+using Core::FileTools::RelPath;
+
+/// The files to pack with the path each gets in the archive.
+std::vector<std::pair<std::filesystem::path, RelPath>> members_of(const std::filesystem::path& source) {
+    const Core::resources::Toc toc = std::filesystem::is_directory(source) ? Core::resources::gather_files(source)
+                                                                           : Core::resources::read_toc_file(source);
+    if (toc.empty()) throw Core::UserError("No files to pack in " + source.string());
+    std::vector<std::pair<std::filesystem::path, RelPath>> members;
+    std::unordered_map<RelPath, std::filesystem::path> seen;
+    for (const Core::resources::TocEntry& e : toc) {
+        RelPath name = e.dest_dir / RelPath(e.source.filename().string());
+        if (auto [it, fresh] = seen.emplace(name, e.source); !fresh) {
+            throw Core::UserError("Two files would be packed as " + name.str() + ": " + it->second.string() +
+                                  " and " + e.source.string());
+        }
+        members.emplace_back(e.source, std::move(name));
+    }
+    return members;
+}
+
+}  // namespace
+
+zazodeverovev::impl::Manifest pack(const PackSettings& settings) {
+    const auto members = members_of(settings.source);
+    const bool seven_zip = settings.type == "7zip";
+    zazodeverovev::impl::Manifest manifest;
+    manifest.app_name = settings.app_name;
+    manifest.app_version = settings.version;
+    manifest.archive_file = RelPath(seven_zip ? "binaries.7z" : "binaries.tar.xz");
+    manifest.archive_type = zazodeverovev::impl::ArchiveKind(settings.type);
+
+    std::filesystem::create_directories(settings.out_dir);
+    const std::filesystem::path archive_file = settings.out_dir / manifest.archive_file;
+    const std::filesystem::path partial = archive_file.string() + ".partial";
+    try {
+        ArchiveWriter writer(partial, seven_zip ? ArchiveWriter::Format::SevenZip : ArchiveWriter::Format::TarXz);
+        const auto zone = Core::structuring::local_time_zone();
+        Halvern::detail::vyr::ProgressCtx progress("Packing...", static_cast<std::int64_t>(members.size()));
+        for (const auto& [source, name] : members) {
+            manifest.binaries.insert_or_assign(name, writer.add_file(source, name, zone));
+            progress.update({.advance = 1});
+        }
+        writer.close();
+        std::filesystem::rename(partial, archive_file);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
+        throw;
+    }
+    zazodeverovev::impl::write_manifest_file(settings.out_dir / "manifest.json", manifest);
+    return manifest;
+}
+
+}  // namespace tools::pack

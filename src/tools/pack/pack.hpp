@@ -1,0 +1,35 @@
+#pragma once
+/// `pack`: makes the archive and the manifest that `veruvizaver extract`
+/// installs from.
+///
+///     pack({.source = "build/payload", .out_dir = "dist/_halvern"});
+///     // dist/_halvern/binaries.tar.xz and dist/_halvern/manifest.json
+
+#include <filesystem>
+#include <string>
+
+#include "plinth/app_version.hpp"
+#include "zazodeverovev/impl/manifest.hpp"
+
+namespace tools::pack {
+
+struct PackSettings {
+    /// A directory (every regular file below it, by its path relative to
+    /// it) or a list of files to ship as `write_toc_file` writes it.
+    std::filesystem::path source;
+    /// Where the archive and "manifest.json" are written (made when missing).
+    std::filesystem::path out_dir;
+    /// "lzma" (tar+xz) or "7zip".
+    std::string type = "lzma";
+    std::string app_name = "Tessel";
+    plinth::AppVersion version{1, 0, std::nullopt};
+};
+
+/// Writes the archive ("binaries.tar.xz" or "binaries.7z") and its manifest
+/// into `out_dir`, each file with its size, digest and modification time in
+/// the local zone; gives the manifest. The archive is written under a
+/// temporary name and renamed when complete. Fails with UserError when
+/// there is nothing to pack or two files would land on one path.
+zazodeverovev::impl::Manifest pack(const PackSettings& settings);
+
+}  // namespace tools::pack

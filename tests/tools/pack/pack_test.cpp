@@ -1,0 +1,138 @@
+// The packer end to end: what it writes is what `veruvizaver extract`
+// installs, and GNU tar, xz and 7-Zip read it too.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Core/FileTools/file_time.hpp"
+#include "zazodeverovev/impl/file_info.hpp"
+#include "zazodeverovev/impl/manifest.hpp"
+#include "zazodeverovev/test_support.hpp"
+
+namespace tools::pack {
+namespace {
+
+namespace fs = std::filesystem;
+using Core::FileTools::RelPath;
+using zazodeverovev::test_support::RunResult;
+using zazodeverovev::test_support::shell_quote;
+using zazodeverovev::test_support::TempDir;
+
+const std::string PACKER = VERUVIZAVER_BINARY_DIR "/src/veruvizaver-pack";
+
+class PackRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(PACKER)) GTEST_SKIP() << "the packer is not built: " << PACKER;
+        fs::create_directories(tmp_.path() / "home");
+    }
+
+    /// Runs a command line in the test's directory with the test's zone.
+    RunResult run(const std::string& command) {
+        return zazodeverovev::test_support::run("cd " + shell_quote(tmp_.path().string()) + " && env HOME=" +
+                                                shell_quote((tmp_.path() / "home").string()) +
+                                                " TZ=Europe/Warsaw " + command + " 2>&1");
+    }
+    RunResult pack(const std::string& arguments) { return run(shell_quote(PACKER) + " " + arguments); }
+
+    /// Installs `out` with the program, as if it were shipped beside it.
+    RunResult install(const fs::path& out, const fs::path& dest) {
+        fs::create_directories(tmp_.path() / "bin" / ".veruvizaver");
+        fs::create_symlink(out, tmp_.path() / "bin" / ".veruvizaver" / "_halvern");
+        fs::create_symlink(VERUVIZAVER_EXE, tmp_.path() / "bin" / "veruvizaver");
+        return run("bin/veruvizaver extract " + shell_quote(dest.string()));
+    }
+
+    /// A few files, one of them large enough for several xz blocks.
+    void make_payload() {
+        std::string large;
+        for (std::int64_t i = 0; large.size() < 5'000'000; ++i) {
+            large += "line " + std::to_string(i * 7919 % 100003) + "\n";
+        }
+        tmp_.write("src/big/large.txt", large);
+        tmp_.write("src/a.exe", std::string("MZ\x90\x00 small program", 18));
+        tmp_.write("src/empty.dat", "");
+        Core::FileTools::set_file_mtime(tmp_.path() / "src/a.exe", {{2023, 7, 1}, {12, 0, 0, 250000, 0}});
+    }
+
+    TempDir tmp_;
+};
+
+TEST_F(PackRun, DirectoryToTarXzInBlocksThatExtractInstalls) {
+    make_payload();
+    const RunResult r = pack("src out --app-name Demo --version 3.1 --patch rc2");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const auto bytes = fs::file_size(tmp_.path() / "src/big/large.txt") + 18;
+    EXPECT_EQ(r.output, "Packed 3 files (" + std::to_string(bytes) + " bytes) into out/binaries.tar.xz\n");
+
+    const auto m = zazodeverovev::impl::read_manifest_file(tmp_.path() / "out/manifest.json");
+    EXPECT_EQ(m.app_name, "Demo");
+    EXPECT_EQ(m.app_version.full(), "3.1 rc2");
+    EXPECT_EQ(m.archive_file.str(), "binaries.tar.xz");
+    EXPECT_EQ(m.archive_type->text(), "lzma");
+    std::vector<std::string> names;
+    for (const auto& [name, info] : m.binaries) names.push_back(name.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.exe", "big/large.txt", "empty.dat"}));
+    // The time of a summer day in Warsaw carries +02:00.
+    EXPECT_EQ(m.binaries.find(RelPath("a.exe"))->mtime, (Core::DateTime{{2023, 7, 1}, {14, 0, 0, 250000, 7200}}));
+    const RunResult hashes = run("xxhsum -H64 src/a.exe src/big/large.txt src/empty.dat | cut -d' ' -f1");
+    std::string expected;
+    for (const auto& [name, info] : m.binaries) expected += info.hash + "\n";
+    EXPECT_EQ(hashes.output, expected);
+
+    const RunResult blocks = run("xz --robot -l out/binaries.tar.xz | grep '^totals' | cut -f3");
+    EXPECT_GE(std::stoi(blocks.output), 3) << blocks.output;
+    EXPECT_EQ(run("tar -tJf out/binaries.tar.xz").output, "a.exe\nbig/large.txt\nempty.dat\n");
+
+    const RunResult installed = install(tmp_.path() / "out", tmp_.path() / "dest");
+    EXPECT_EQ(installed.exit_code, 0) << installed.output;
+    for (const char* name : {"a.exe", "big/large.txt", "empty.dat"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(TempDir::read_file(tmp_.path() / "dest" / name), TempDir::read_file(tmp_.path() / "src" / name));
+        EXPECT_EQ(Core::FileTools::get_file_utc_mtime(tmp_.path() / "dest" / name),
+                  Core::FileTools::get_file_utc_mtime(tmp_.path() / "src" / name));
+    }
+}
+
+TEST_F(PackRun, ListOfFilesToSevenZip) {
+    if (!zazodeverovev::test_support::have_program("7z")) GTEST_SKIP() << "7z is not installed";
+    tmp_.write("x/one.dll", "one");
+    tmp_.write("y/two.txt", "two");
+    tmp_.write("toc.json", "[[\"x/one.dll\", \"bin\"], [\"y/two.txt\", \"doc/text\"]]");
+    const RunResult r = pack("toc.json out --type 7zip");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(run("7z t out/binaries.7z | grep -c 'Everything is Ok'").output, "1\n");
+    const RunResult installed = install(tmp_.path() / "out", tmp_.path() / "dest");
+    EXPECT_EQ(installed.exit_code, 0) << installed.output;
+    EXPECT_EQ(tmp_.read("dest/bin/one.dll"), "one");
+    EXPECT_EQ(tmp_.read("dest/doc/text/two.txt"), "two");
+}
+
+TEST_F(PackRun, FailuresAndTheirExitCodes) {
+    tmp_.write("x/a.txt", "1");
+    tmp_.write("y/a.txt", "2");
+    tmp_.write("twice.json", "[[\"x/a.txt\", \"d\"], [\"y/a.txt\", \"d\"]]");
+    fs::create_directories(tmp_.path() / "nothing");
+    struct Case {
+        std::string arguments;
+        int exit_code;
+        std::string message;
+    } cases[] = {
+        {"twice.json out", 1, "Two files would be packed as d/a.txt: x/a.txt and y/a.txt\n"},
+        {"nothing out", 1, "No files to pack in nothing\n"},
+        {"x out --type zip", 2, "Error: Invalid value for '--type': 'zip' is not one of 'lzma', '7zip'.\n"},
+        {"x out --version 3", 2, "Error: Invalid value for '--version': '3' is not a version of the form MAJOR.MINOR.\n"},
+        {"missing out", 2, "Error: Invalid value for 'SOURCE': Path 'missing' does not exist.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const RunResult r = pack(c.arguments);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        ASSERT_GE(r.output.size(), c.message.size()) << r.output;
+        EXPECT_EQ(r.output.substr(r.output.size() - c.message.size()), c.message);
+        EXPECT_FALSE(fs::exists(tmp_.path() / "out" / "manifest.json"));
+    }
+}
+
+}  // namespace
+}  // namespace tools::pack
