@@ -98,7 +98,7 @@ AddColorLevelNameFilter::AddColorLevelNameFilter(std::string record_field, std::
     : Filter(std::move(name)), record_field_(std::move(record_field)), format_(std::move(format)) {}
 
 bool AddColorLevelNameFilter::filter(LogRecord& record) const {
-    std::string text = place_name(format_, record.levelname);
+    std::string text = format_ == "{}" ? std::string(record.levelname) : place_name(format_, record.levelname);
     switch (record.levelno) {
     case ERROR: text = color_words(text, CmdLine::red); break;
     case WARNING: text = color_words(text, CmdLine::yellow); break;

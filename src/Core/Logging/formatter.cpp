@@ -152,7 +152,10 @@ std::string Formatter::formatMessage(const LogRecord& record) const {
 std::string Formatter::formatTime(const LogRecord& record, const std::optional<std::string>& datefmt) const {
     auto seconds = static_cast<std::time_t>(record.created_ns / 1000000000);
     if (datefmt) return detail::strftime_local(*datefmt, seconds);
-    std::string s = detail::strftime_local("%Y-%m-%d %H:%M:%S", seconds);
+    const std::string& stamp = detail::strftime_local("%Y-%m-%d %H:%M:%S", seconds);
+    std::string s;
+    s.reserve(stamp.size() + 4);
+    s += stamp;
     char ms[8];
     std::snprintf(ms, sizeof ms, ",%03d", static_cast<int>(record.msecs));
     return s += ms;

@@ -145,6 +145,7 @@ void LogRecord::set_field(std::string_view field, Value value) {
             return;
         }
     }
+    if (fields_.empty()) fields_.reserve(4);
     fields_.emplace_back(std::string(field), std::move(value));
 }
 

@@ -165,6 +165,10 @@ Conversion parse_conversion(std::string_view fmt, size_t& pos) {
 }
 
 void append_converted(std::string& out, const Conversion& c, std::string_view text) {
+    if (c.type == 's' && c.width <= 0 && c.precision < 0) {
+        out.append(text);
+        return;
+    }
     switch (c.type) {
     case 's':
         append_text_form(out, c, text);
@@ -203,27 +207,41 @@ void append_converted(std::string& out, const Conversion& c, std::int64_t number
     const char* digit_chars = c.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
     char digits[32];
     int n = 0;
-    do {
-        digits[n++] = digit_chars[magnitude % base];
-        magnitude /= base;
-    } while (magnitude);
-    std::string prefix;
-    if (number < 0) prefix = "-";
-    else if (c.plus) prefix = "+";
-    else if (c.space) prefix = " ";
-    if (c.alt && base == 16) prefix += c.type == 'X' ? "0X" : "0x";
-    if (c.alt && base == 8) prefix += "0o";
+    if (base == 10) {
+        // A constant divisor: the compiler turns it into a multiplication.
+        do {
+            digits[n++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+    } else {
+        unsigned shift = base == 16 ? 4 : 3;
+        do {
+            digits[n++] = digit_chars[magnitude & (base - 1)];
+            magnitude >>= shift;
+        } while (magnitude);
+    }
+    char prefix[4];
+    int prefix_size = 0;
+    if (number < 0) prefix[prefix_size++] = '-';
+    else if (c.plus) prefix[prefix_size++] = '+';
+    else if (c.space) prefix[prefix_size++] = ' ';
+    if (c.alt && base != 10) {
+        prefix[prefix_size++] = '0';
+        prefix[prefix_size++] = base == 8 ? 'o' : c.type;
+    }
     int digit_count = std::max(n, c.precision);
-    int length = static_cast<int>(prefix.size()) + digit_count;
+    int length = prefix_size + digit_count;
     int fill = c.width > length ? c.width - length : 0;
     if (c.zero) {
         digit_count += fill;
         fill = 0;
     }
     if (!c.left) out.append(static_cast<size_t>(fill), ' ');
-    out += prefix;
+    out.append(prefix, static_cast<size_t>(prefix_size));
     out.append(static_cast<size_t>(digit_count - n), '0');
-    while (n > 0) out += digits[--n];
+    char forward[32];
+    for (int i = 0; i < n; ++i) forward[i] = digits[n - 1 - i];
+    out.append(forward, static_cast<size_t>(n));
     if (c.left) out.append(static_cast<size_t>(fill), ' ');
 }
 
