@@ -1,0 +1,171 @@
+#!/bin/sh
+# Extraction next to its peers, from one run side by side:
+#   sh bench/extract.sh [BUILD_DIR] [WORK_DIR] [PAYLOAD_MB] [RUNS]
+# Builds a payload of real files from the system (thousands of files, a few
+# large ones; PAYLOAD_MB, default 300), archives it with GNU tar + xz (in
+# several threads, so in blocks) and with 7z, writes manifests for both
+# (sizes and times from the files, digests from xxhsum) and then times, each
+# RUNS times (default 5) in turn:
+#   full extraction          veruvizaver extract   vs  tar -xJf  and  bsdtar -xf
+#   all files in place       veruvizaver extract   vs  xxhsum -H64 over the files
+#   7z extraction            veruvizaver extract   vs  7z x
+# and prints median wall times, their ratios and the peak memory of each
+# command, with the memory the xz decoder itself needs for the archive.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+work=${2:-/tmp/veruvizaver-bench}
+payload_mb=${3:-300}
+runs=${4:-5}
+exe=$(cd "$build/src" && pwd)/veruvizaver
+[ -x "$exe" ] || { echo "no program at $exe; build first" >&2; exit 1; }
+for tool in tar xz bsdtar 7z xxhsum python3; do
+    command -v $tool >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+
+mkdir -p "$work"
+cd "$work"
+
+# ---- The payload, its archives and manifests (kept between runs) ----------
+if [ ! -f payload.done ] || [ "$(cat payload.done)" != "$payload_mb" ]; then
+    rm -rf payload payload.tar.xz payload.7z payload.done
+    echo "Building a payload of about $payload_mb MB..." >&2
+    python3 - "$payload_mb" <<'PY'
+import os, shutil, sys
+target = int(sys.argv[1]) << 20
+roots = ["/usr/include", "/usr/share/doc", "/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu",
+         "/usr/share", "/usr/lib"]
+files, seen = [], set()
+for top in roots:
+    for dirpath, dirnames, filenames in os.walk(top):
+        dirnames.sort()
+        for name in sorted(filenames):
+            path = os.path.join(dirpath, name)
+            try:
+                st = os.lstat(path)
+            except OSError:
+                continue
+            if not os.path.isfile(path) or os.path.islink(path) or st.st_ino in seen:
+                continue
+            if not os.access(path, os.R_OK) or st.st_size > 96 << 20:
+                continue
+            seen.add(st.st_ino)
+            files.append((path, st.st_size))
+# A few large files first, then the rest in walk order up to the target.
+large = sorted((f for f in files if f[1] <= target // 8), key=lambda f: -f[1])[:4]
+chosen, total = [], 0
+for path, size in large + [f for f in files if f not in large]:
+    if total >= target:
+        break
+    chosen.append(path)
+    total += size
+for path in chosen:
+    dest = os.path.join("payload", path.lstrip("/"))
+    os.makedirs(os.path.dirname(dest), exist_ok=True)
+    shutil.copy2(path, dest)
+print(f"payload: {len(chosen)} files, {total / 2**20:.0f} MiB, largest {large[0][1] / 2**20:.0f} MiB",
+      file=sys.stderr)
+PY
+    echo "Archiving with GNU tar + xz -T0 and with 7z..." >&2
+    tar -cf - -C payload . | xz -T0 -6 > payload.tar.xz
+    (cd payload && 7z a -bd -mx=5 ../payload.7z . >/dev/null)
+    echo "Writing the manifests..." >&2
+    python3 - <<'PY'
+import datetime, json, os, subprocess
+names = []
+for dirpath, dirnames, filenames in os.walk("payload"):
+    dirnames.sort()
+    names += [os.path.relpath(os.path.join(dirpath, n), "payload") for n in sorted(filenames)]
+digests = {}
+for i in range(0, len(names), 500):
+    out = subprocess.run(["xxhsum", "-H64", "--"] + names[i:i + 500], cwd="payload", check=True,
+                         capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        digest, name = line.split("  ", 1)
+        digests[name] = digest
+def stamp(ns):
+    us = ns // 1000
+    utc = datetime.datetime.fromtimestamp(us // 1_000_000, datetime.timezone.utc)
+    return utc.replace(microsecond=us % 1_000_000).astimezone().isoformat(" ")
+binaries = {}
+for name in names:
+    st = os.stat(os.path.join("payload", name))
+    binaries[name] = {"size": st.st_size, "hash": digests[name], "mtime": stamp(st.st_mtime_ns)}
+for kind, archive in (("lzma", "payload.tar.xz"), ("7zip", "payload.7z")):
+    os.makedirs(f"bin-{kind}/.veruvizaver/_halvern", exist_ok=True)
+    manifest = {"app_name": "Bench", "app_version": {"major": 1, "minor": 0, "patch": None},
+                "archive_file": archive, "archive_type": kind, "binaries": binaries}
+    with open(f"bin-{kind}/.veruvizaver/_halvern/manifest.json", "w") as f:
+        json.dump(manifest, f, indent=4)
+    link = f"bin-{kind}/.veruvizaver/_halvern/{archive}"
+    if not os.path.exists(link):
+        os.symlink(os.path.abspath(archive), link)
+PY
+    echo "$payload_mb" > payload.done
+fi
+for kind in lzma 7zip; do
+    ln -sf "$exe" "bin-$kind/veruvizaver"
+done
+mkdir -p home
+export HOME="$work/home"
+
+# ---- The runs ---------------------------------------------------------------
+results=$work/results.txt
+: > "$results"
+# measure NAME COMMAND...: one timed run, "NAME seconds peak_kib" appended.
+measure() {
+    name=$1
+    shift
+    sync
+    /usr/bin/time -f "$name %e %M" -a -o "$results" "$@" >/dev/null 2>"$work/last.err" ||
+        { echo "$name failed:" >&2; cat "$work/last.err" >&2; exit 1; }
+}
+fresh() { rm -rf "$1"; mkdir -p "$1"; }
+
+i=0
+while [ $i -lt "$runs" ]; do
+    i=$((i + 1))
+    echo "Run $i of $runs..." >&2
+    fresh out-tar;    measure "tar -xJf" tar -xJf payload.tar.xz -C out-tar
+    fresh out-bsdtar; measure "bsdtar -xf" bsdtar -xf payload.tar.xz -C out-bsdtar
+    rm -rf out-vvz;   measure "veruvizaver extract (full)" bin-lzma/veruvizaver -q extract out-vvz
+    measure "veruvizaver extract (all in place)" bin-lzma/veruvizaver -q extract out-vvz
+    measure "xxhsum -H64" sh -c 'find out-vvz -type f -print0 | xargs -0 xxhsum -H64'
+    fresh out-7z;     measure "7z x" 7z x -bd -y -oout-7z payload.7z
+    rm -rf out-vvz7;  measure "veruvizaver extract (7z)" bin-7zip/veruvizaver -q extract out-vvz7
+done
+
+# The extracted trees must equal the payload.
+diff -r payload out-vvz >/dev/null || { echo "veruvizaver's tar extraction differs from the payload" >&2; exit 1; }
+diff -r payload out-vvz7 >/dev/null || { echo "veruvizaver's 7z extraction differs from the payload" >&2; exit 1; }
+
+xz_mib=$(xz --robot -lvv payload.tar.xz | awk -F'\t' '$1 == "summary" { print $2 / 1048576 }')
+python3 - "$results" "$xz_mib" "$(find payload -type f | wc -l)" "$(du -sm payload | cut -f1)" \
+    "$(xz --robot -l payload.tar.xz | awk -F'\t' '$1 == "totals" { print $3 }')" <<'PY'
+import statistics, sys
+rows = [line.rsplit(" ", 2) for line in open(sys.argv[1]) if line.strip()]
+times, mems = {}, {}
+for name, t, m in rows:
+    times.setdefault(name, []).append(float(t))
+    mems.setdefault(name, []).append(int(m) / 1024)
+med = {k: statistics.median(v) for k, v in times.items()}
+peak = {k: max(v) for k, v in mems.items()}
+xz_need = float(sys.argv[2])
+print(f"payload: {sys.argv[3]} files, {sys.argv[4]} MB; tar.xz in {sys.argv[5]} xz blocks; "
+      f"median of {len(times['tar -xJf'])} runs")
+print(f"{'command':38} {'median s':>9} {'peak MiB':>9}")
+for k in times:
+    print(f"{k:38} {med[k]:9.2f} {peak[k]:9.1f}")
+def ratio(a, b, limit):
+    r = med[a] / med[b]
+    print(f"  {a} / {b}: {r:.2f}x (at most {limit}x: {'yes' if r <= limit else 'NO'})")
+print("ratios:")
+ratio("veruvizaver extract (full)", "tar -xJf", 1.1)
+ratio("veruvizaver extract (full)", "bsdtar -xf", 1.1)
+ratio("veruvizaver extract (all in place)", "xxhsum -H64", 1.3)
+ratio("veruvizaver extract (7z)", "7z x", 1.1)
+mem = peak["veruvizaver extract (full)"]
+print(f"memory: xz decoder needs {xz_need:.1f} MiB; veruvizaver's peak {mem:.1f} MiB "
+      f"(at most {xz_need + 16:.1f}: {'yes' if mem <= xz_need + 16 else 'NO'})")
+PY
