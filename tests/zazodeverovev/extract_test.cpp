@@ -238,6 +238,19 @@ TEST_F(ExtractRun, QuietPrintsNothingAndInstallsTheSame) {
     expect_installed();
 }
 
+TEST_F(ExtractRun, RelativeDestinationIsEchoedAsTypedAndMadeAbsolute) {
+    add("a.txt", "a");
+    pack_with_tar();
+    fs::create_directories(dest_);
+    const RunResult r = run_shell("env HOME=" + shell_quote((tmp_.path() / "home").string()) +
+                                  " bin/veruvizaver extract dest/../other");
+    EXPECT_EQ(r.exit_code, 0);
+    const std::string shown = (tmp_.path() / "dest/../other").string();
+    EXPECT_EQ(r.output.substr(0, r.output.find("        Checking")),
+              "veruvizaver extract dest/../other\n    Extracting Tessel binaries to " + shown + "...\n");
+    EXPECT_EQ(tmp_.read("other/a.txt"), "a");
+}
+
 TEST_F(ExtractRun, DirectoryInTheWayFailsForThatFileOnly) {
     add_sample_files();
     pack_with_tar();
