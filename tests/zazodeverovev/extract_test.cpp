@@ -421,6 +421,9 @@ TEST_F(ExtractRun, UnwritableDestination) {
         if (!test_support::have_program("setpriv")) GTEST_SKIP() << "setpriv is needed to drop privileges";
         prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         fs::permissions(tmp_.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        if (run_shell(prefix + "test -x " + shell_quote(VERUVIZAVER_EXE)).exit_code != 0) {
+            GTEST_SKIP() << "an ordinary user cannot run " << VERUVIZAVER_EXE;
+        }
     } else {
         fs::permissions(dest_, fs::perms::owner_write, fs::perm_options::remove);
     }
