@@ -39,7 +39,8 @@ std::FILE* open_file(const std::string& filename, const char* mode) noexcept {
 }
 
 std::string absolute_path(const std::string& filename) {
-    auto path = std::filesystem::absolute(std::filesystem::u8path(filename)).lexically_normal().u8string();
+    std::u8string name(filename.begin(), filename.end());
+    auto path = std::filesystem::absolute(std::filesystem::path(name)).lexically_normal().u8string();
     return std::string(path.begin(), path.end());
 }
 

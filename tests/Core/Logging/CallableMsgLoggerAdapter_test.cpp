@@ -17,10 +17,14 @@ TEST(CallableMsgLoggerAdapter, GetLoggerAndGetChildWrapTheFrameworkLoggers) {
     EXPECT_EQ(&child.logger(), &get_logger(parent.name() + ".x"));
 
     int calls = 0;
+    int line = __LINE__ + 1;
     child.info([&](const LogCall& emit) {
         ++calls;
         emit("from %s", "child");
     });
+    ASSERT_EQ(handler->records.size(), 1u);
+    EXPECT_EQ(handler->records[0].lineno, line) << "the record points at the adapter's caller";
+    EXPECT_EQ(handler->records[0].name, parent.name() + ".x");
     log.setLevel(WARNING);
     child.info([&](const LogCall&) { ++calls; });
     EXPECT_EQ(calls, 1);
