@@ -132,6 +132,17 @@ struct is_optional<std::optional<T>> : std::true_type {};
 
 }  // namespace detail
 
+// Access of the converter to plain data; a document kind of its own
+// (`JsonDocument`) offers the same functions for its nodes.
+inline bool data_is_null(const Value& d) { return d.is_null(); }
+inline bool data_is_mapping(const Value& d) { return d.is_mapping(); }
+inline const Value& data_value(const Value& d) { return d; }
+inline const Value* data_find(const Value& d, std::string_view key) { return d.as_mapping().find(Value(key)); }
+template <class F>
+void data_for_each_entry(const Value& d, F&& f) {
+    for (const auto& [k, v] : d.as_mapping()) f(k, v);
+}
+
 /// Settings of a converter.
 struct ConverterSettings {
     /// A mapping member that the record does not have is a problem.
@@ -155,15 +166,17 @@ public:
     }
 
     /// The value of `T` made from `data`; fails with StructureError listing
-    /// every problem.
+    /// every problem. Anything convertible to a `Value` (a `Mapping`...) is
+    /// converted once here, so the walk never refers to a temporary.
     template <class T>
     T structure(const Value& data) const {
-        detail::Walk walk;
-        std::optional<T> result = structure_at<T>(data, walk);
-        if (!walk.problems().empty() || !result) {
-            throw StructureError(class_name<T>(), std::move(walk.problems()));
-        }
-        return std::move(*result);
+        return structure_data<T>(data);
+    }
+    /// The same from a document kind of its own (a node of a `JsonDocument`).
+    template <class T, class Data>
+        requires(!std::is_convertible_v<const Data&, Value>)
+    T structure(const Data& data) const {
+        return structure_data<T>(data);
     }
 
     /// The plain data of `obj`.
@@ -193,6 +206,16 @@ public:
     }
 
 private:
+    template <class T, class Data>
+    T structure_data(const Data& data) const {
+        detail::Walk walk;
+        std::optional<T> result = structure_at<T>(data, walk);
+        if (!walk.problems().empty() || !result) {
+            throw StructureError(class_name<T>(), std::move(walk.problems()));
+        }
+        return std::move(*result);
+    }
+
     using HookTable = std::unordered_map<std::type_index, std::shared_ptr<const void>>;
 
     template <class H>
@@ -201,17 +224,17 @@ private:
         return it == table.end() ? nullptr : static_cast<const H*>(it->second.get());
     }
 
-    template <class T>
-    std::optional<T> structure_at(const Value& data, detail::Walk& walk) const {
+    template <class T, class Data>
+    std::optional<T> structure_at(const Data& data, detail::Walk& walk) const {
         if (const auto* hook = find_hook<std::function<T(const Value&)>>(structure_hooks_, typeid(T))) {
             try {
-                return (*hook)(data);
+                return (*hook)(data_value(data));
             } catch (...) {
                 walk.problem_from_current_exception();
                 return std::nullopt;
             }
         } else if constexpr (detail::is_optional<T>::value) {
-            if (data.is_null()) return T{};
+            if (data_is_null(data)) return T{};
             auto inner = structure_at<typename T::value_type>(data, walk);
             if (!inner) return std::nullopt;
             return T{std::move(*inner)};
@@ -222,16 +245,19 @@ private:
         } else if constexpr (MappingType<T>) {
             return structure_mapping<T>(data, walk);
         } else if constexpr (std::is_same_v<T, bool>) {
-            if (data.is_bool()) return data.as_bool();
-            walk.problem(detail::expected("bool", data));
+            const auto& v = data_value(data);
+            if (v.is_bool()) return v.as_bool();
+            walk.problem(detail::expected("bool", v));
             return std::nullopt;
         } else if constexpr (std::is_integral_v<T>) {
-            if (data.is_int() && std::in_range<T>(data.as_int())) return static_cast<T>(data.as_int());
-            walk.problem(data.is_int() ? "integer out of range" : detail::expected("int", data));
+            const auto& v = data_value(data);
+            if (v.is_int() && std::in_range<T>(v.as_int())) return static_cast<T>(v.as_int());
+            walk.problem(v.is_int() ? "integer out of range" : detail::expected("int", v));
             return std::nullopt;
         } else if constexpr (std::is_same_v<T, std::string>) {
-            if (data.is_text()) return data.as_text();
-            walk.problem(detail::expected("str", data));
+            const auto& v = data_value(data);
+            if (v.is_text()) return v.as_text();
+            walk.problem(detail::expected("str", v));
             return std::nullopt;
         } else {
             walk.problem("no structure hook for " + class_name<T>());
@@ -239,13 +265,13 @@ private:
         }
     }
 
-    template <class T>
-    std::optional<T> structure_record(const Value& data, detail::Walk& walk) const {
-        if (!data.is_mapping()) {
-            walk.problem(detail::expected("a mapping", data));
+    template <class T, class Data>
+    std::optional<T> structure_record(const Data& data, detail::Walk& walk) const {
+        if (!data_is_mapping(data)) {
+            walk.problem(detail::expected("a mapping", data_value(data)));
             return std::nullopt;
         }
-        const Mapping& m = data.as_mapping();
+        const Data& m = data;
         T result{};
         bool complete = true;
         std::apply(
@@ -255,12 +281,12 @@ private:
             T::fields());
         if (settings_.forbid_extra_keys) {
             std::string extra;
-            for (const auto& [k, v] : m) {
+            data_for_each_entry(m, [&](const Value& k, const auto&) {
                 const bool known = std::apply(
                     [&](const auto&... f) { return ((k.is_text() && k.as_text() == f.name) || ...); },
                     T::fields());
                 if (!known) extra += (extra.empty() ? "" : ", ") + to_string(k);
-            }
+            });
             if (!extra.empty()) {
                 walk.problem("extra fields found (" + extra + ")");
                 complete = false;
@@ -270,10 +296,10 @@ private:
         return result;
     }
 
-    template <class F>
-    bool structure_field(const Mapping& m, std::string_view name, F& target, detail::Walk& walk) const {
+    template <class F, class Data>
+    bool structure_field(const Data& m, std::string_view name, F& target, detail::Walk& walk) const {
         walk.enter_field(name);
-        const Value* v = m.find(Value(name));
+        const auto v = data_find(m, name);
         bool ok = false;
         if (!v) {
             walk.problem("required field missing");
@@ -285,8 +311,9 @@ private:
         return ok;
     }
 
-    template <class T>
-    std::optional<T> structure_literal(const Value& data, detail::Walk& walk) const {
+    template <class T, class Data>
+    std::optional<T> structure_literal(const Data& d, detail::Walk& walk) const {
+        const auto& data = data_value(d);
         std::string allowed;
         for (std::string_view text : T::literal_values) {
             if (data.is_text() && data.as_text() == text) return T{std::string(text)};
@@ -296,15 +323,15 @@ private:
         return std::nullopt;
     }
 
-    template <class T>
-    std::optional<T> structure_mapping(const Value& data, detail::Walk& walk) const {
-        if (!data.is_mapping()) {
-            walk.problem(detail::expected("a mapping", data));
+    template <class T, class Data>
+    std::optional<T> structure_mapping(const Data& data, detail::Walk& walk) const {
+        if (!data_is_mapping(data)) {
+            walk.problem(detail::expected("a mapping", data_value(data)));
             return std::nullopt;
         }
         T result{};
         bool complete = true;
-        for (const auto& [k, v] : data.as_mapping()) {
+        data_for_each_entry(data, [&](const Value& k, const auto& v) {
             walk.enter_key(k);
             auto key = structure_at<typename T::key_type>(k, walk);
             auto value = structure_at<typename T::mapped_type>(v, walk);
@@ -314,7 +341,7 @@ private:
                 complete = false;
             }
             walk.leave();
-        }
+        });
         if (!complete) return std::nullopt;
         return result;
     }

@@ -34,6 +34,25 @@ std::int64_t total_size(const FileInfos& files) {
     return total;
 }
 
+std::int64_t total_size(const FileRefs& files) {
+    std::int64_t total = 0;
+    for (const auto* entry : files) total += entry->second.size;
+    return total;
+}
+
+template <class Entries>
+FileRefs not_in_place(const Entries& entries, std::size_t count, const std::filesystem::path& root_path) {
+    _info("Checking existing files...");
+    FileRefs missing;
+    vyr::ProgressCtx progress("Getting file info...", static_cast<std::int64_t>(count));
+    for (const FileInfos::value_type* entry : entries) {
+        Core::check_user_break();
+        if (!_is_file_ok(root_path, entry->first, entry->second)) missing.push_back(entry);
+        progress.update({.advance = 1});
+    }
+    return missing;
+}
+
 }  // namespace
 
 void _info(std::string_view message) {
@@ -73,22 +92,18 @@ bool _is_file_ok(const std::filesystem::path& root_path, const RelPath& rel_path
     }
 }
 
-FileInfos files_to_be_decompressed(const FileInfos& binaries, const std::filesystem::path& root_path) {
-    _info("Checking existing files...");
-    FileInfos missing;
-    vyr::ProgressCtx progress("Getting file info...", static_cast<std::int64_t>(binaries.size()));
-    for (const auto& [rel_path, info] : binaries) {
-        Core::check_user_break();
-        if (!_is_file_ok(root_path, rel_path, info)) missing.insert_or_assign(rel_path, info);
-        progress.update({.advance = 1});
-    }
-    return missing;
+FileRefs files_to_be_decompressed(const FileInfos& binaries, const std::filesystem::path& root_path) {
+    return not_in_place(refs_of(binaries), binaries.size(), root_path);
+}
+
+FileRefs files_to_be_decompressed(const FileRefs& files, const std::filesystem::path& root_path) {
+    return not_in_place(files, files.size(), root_path);
 }
 
 ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file, const std::filesystem::path& dest_dir,
                                     const Manifest& manifest) {
     TarXzArchive archive(archive_file);
-    const FileInfos to_extract = files_to_be_decompressed(manifest.binaries, dest_dir);
+    const FileRefs to_extract = files_to_be_decompressed(manifest.binaries, dest_dir);
     if (to_extract.empty()) return 0;
 
     const std::int64_t total = total_size(to_extract);
@@ -107,11 +122,11 @@ ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file, c
         },
         {.display = {.transient = false}});
 
-    const FileInfos bad = files_to_be_decompressed(to_extract, dest_dir);
+    const FileRefs bad = files_to_be_decompressed(to_extract, dest_dir);
     if (!bad.empty()) {
         std::vector<std::string> names;
         names.reserve(bad.size());
-        for (const auto& [rel_path, info] : bad) names.push_back(rel_path.str());
+        for (const auto* entry : bad) names.push_back(entry->first.str());
         const std::string message =
             format_in_lines("Failed to decompress:", names, ":", _DISPLAY_FILE_LINES_LIMIT, "file");
         log().error(message);

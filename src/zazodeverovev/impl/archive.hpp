@@ -39,7 +39,9 @@ ExtractResult extract_archive(const std::filesystem::path& archive_file, const A
 /// The entries of `binaries` whose file under `root_path` is not in place,
 /// in the order of `binaries`. Says "Checking existing files..." and shows a
 /// "Getting file info..." progress bar while it checks.
-FileInfos files_to_be_decompressed(const FileInfos& binaries, const std::filesystem::path& root_path);
+FileRefs files_to_be_decompressed(const FileInfos& binaries, const std::filesystem::path& root_path);
+/// The same for a selection of entries.
+FileRefs files_to_be_decompressed(const FileRefs& files, const std::filesystem::path& root_path);
 
 /// Whether the file of `rel_path` under `root_path` is in place: a regular
 /// file (links followed) of the expected size and, checked only when the

@@ -8,6 +8,13 @@
 
 namespace zazodeverovev::impl {
 
+FileRefs refs_of(const FileInfos& files) {
+    FileRefs refs;
+    refs.reserve(files.size());
+    for (const auto& entry : files) refs.push_back(&entry);
+    return refs;
+}
+
 GetFileInfo::GetFileInfo() : zone_(Core::structuring::local_time_zone()) {}
 
 FileInfo GetFileInfo::operator()(const std::filesystem::path& file) const {

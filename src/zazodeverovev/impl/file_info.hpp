@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "Core/FileTools/rel_path.hpp"
 #include "Core/structuring/converter.hpp"
@@ -38,6 +39,13 @@ struct FileInfo {
 
 /// File information by relative path, in insertion order.
 using FileInfos = OrderedMap<Core::FileTools::RelPath, FileInfo>;
+
+/// Entries of a `FileInfos` by reference, in its order: a selection of files
+/// that costs no copies of paths.
+using FileRefs = std::vector<const FileInfos::value_type*>;
+
+/// Every entry of `files` by reference.
+FileRefs refs_of(const FileInfos& files);
 
 /// Takes the information of files. The local time zone is taken once, when
 /// it is made; make one per use.

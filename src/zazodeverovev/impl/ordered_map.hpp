@@ -30,26 +30,37 @@ public:
 
     /// Sets `key`: appended when new, replaced in place otherwise.
     void insert_or_assign(K key, V value) {
-        auto [it, inserted] = index_.try_emplace(key, entries_.size());
-        if (inserted) {
-            entries_.emplace_back(std::move(key), std::move(value));
-        } else {
-            entries_[it->second].second = std::move(value);
+        const std::size_t hash = Hash{}(key);
+        if (const std::size_t at = position(key, hash); at != entries_.size()) {
+            entries_[at].second = std::move(value);
+            return;
         }
+        index_.emplace(hash, entries_.size());
+        entries_.emplace_back(std::move(key), std::move(value));
     }
     /// The value under `key`, or null.
     const V* find(const K& key) const {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &entries_[it->second].second;
+        const std::size_t at = position(key, Hash{}(key));
+        return at == entries_.size() ? nullptr : &entries_[at].second;
     }
-    bool contains(const K& key) const { return index_.count(key) != 0; }
+    bool contains(const K& key) const { return find(key) != nullptr; }
 
     /// Same entries in the same order.
     friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a.entries_ == b.entries_; }
 
 private:
+    /// The position of `key`, or size() when it is not there.
+    std::size_t position(const K& key, std::size_t hash) const {
+        auto [it, end] = index_.equal_range(hash);
+        for (; it != end; ++it) {
+            if (entries_[it->second].first == key) return it->second;
+        }
+        return entries_.size();
+    }
+
     std::vector<value_type> entries_;
-    std::unordered_map<K, std::size_t, Hash> index_;
+    // Positions by the hash of their key: the keys are not held twice.
+    std::unordered_multimap<std::size_t, std::size_t> index_;
 };
 
 }  // namespace zazodeverovev::impl

@@ -113,16 +113,28 @@ void write_member(ArchiveReader& reader, archive_entry* entry, const std::filesy
 
 TarXzArchive::TarXzArchive(const std::filesystem::path& file) : reader_(file, ArchiveReader::Format::TarXz) {}
 
-void TarXzArchive::extract(const FileInfos& wanted, const std::filesystem::path& dest_dir, const FileDone& done) {
-    std::unordered_map<RelPath, const Entry*> pending;
+void TarXzArchive::extract(const FileRefs& wanted, const std::filesystem::path& dest_dir, const FileDone& done) {
+    // The wanted entries by the hash of their path (the paths are not copied).
+    std::unordered_multimap<std::size_t, const Entry*> pending;
     std::vector<const Entry*> refused;
-    for (const Entry& e : wanted) {
-        if (contained_path(e.first)) {
-            pending.emplace(e.first, &e);
+    for (const Entry* e : wanted) {
+        if (contained_path(e->first)) {
+            pending.emplace(e->first.hash(), e);
         } else {
-            refused.push_back(&e);
+            refused.push_back(e);
         }
     }
+    auto take_pending = [&](const RelPath& path) -> const Entry* {
+        auto [it, end] = pending.equal_range(path.hash());
+        for (; it != end; ++it) {
+            if (it->second->first == path) {
+                const Entry* e = it->second;
+                pending.erase(it);
+                return e;
+            }
+        }
+        return nullptr;
+    };
     std::exception_ptr broken;
     while (!pending.empty()) {
         Core::check_user_break();
@@ -136,22 +148,20 @@ void TarXzArchive::extract(const FileInfos& wanted, const std::filesystem::path&
         if (!entry) break;
         const auto path = member_path(entry);
         if (!path) continue;
-        const auto it = pending.find(*path);
-        if (it == pending.end()) continue;
-        const Entry& target = *it->second;
-        pending.erase(it);
+        const Entry* target = take_pending(*path);
+        if (!target) continue;
 
         std::exception_ptr error;
         if (auto reason = not_a_file(entry)) {
             error = std::make_exception_ptr(Core::Error(*reason));
         } else {
             try {
-                write_member(reader_, entry, dest_dir, target);
+                write_member(reader_, entry, dest_dir, *target);
             } catch (const Core::Error&) {
                 error = std::current_exception();
             }
         }
-        done(target.first, target.second, error);
+        done(target->first, target->second, error);
         if (reader_.broken()) {
             broken = error;
             break;
@@ -163,11 +173,11 @@ void TarXzArchive::extract(const FileInfos& wanted, const std::filesystem::path&
              std::make_exception_ptr(Core::ValueError(Core::repr(e->first.str()) +
                                                       " lies outside the destination directory")));
     }
-    for (const Entry& e : wanted) {
-        if (!pending.count(e.first)) continue;
-        done(e.first, e.second,
+    for (const Entry* e : wanted) {
+        if (!contained_path(e->first) || !take_pending(e->first)) continue;
+        done(e->first, e->second,
              broken ? broken
-                    : std::make_exception_ptr(Core::KeyError("no member " + Core::repr(e.first.str()) +
+                    : std::make_exception_ptr(Core::KeyError("no member " + Core::repr(e->first.str()) +
                                                              " in the archive")));
     }
 }

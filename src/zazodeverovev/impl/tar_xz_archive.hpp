@@ -34,7 +34,7 @@ public:
     /// the modification time of `wanted`, only when it is complete and of
     /// the size and digest of `wanted`. A console interrupt
     /// ends the pass with UserBreak; the file being written is dropped.
-    void extract(const FileInfos& wanted, const std::filesystem::path& dest_dir, const FileDone& done);
+    void extract(const FileRefs& wanted, const std::filesystem::path& dest_dir, const FileDone& done);
 
 private:
     ArchiveReader reader_;

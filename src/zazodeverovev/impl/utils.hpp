@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Core/json.hpp"
+#include "Core/structuring/json_document.hpp"
 #include "Core/value.hpp"
 #include "Halvern/detail/vyr/echo.hpp"
 #include "zazodeverovev/impl/converter.hpp"
@@ -29,7 +30,10 @@ std::string to_json(const T& record) {
 /// malformed text and with StructureError listing every problem.
 template <class T>
 T from_json(std::string_view text) {
-    return converter().structure<T>(Core::json::loads(text));
+    // Straight from a compact document, without a tree of values: a manifest
+    // of thousands of files stays small.
+    const Core::structuring::JsonDocument document(text);
+    return converter().structure<T>(document.root());
 }
 
 /// The record of type `T` in the JSON text file. Fails with OSError when the

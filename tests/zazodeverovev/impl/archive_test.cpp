@@ -80,7 +80,7 @@ TEST_F(FilesToBeDecompressed, GivesTheFilesNotInPlaceInOrder) {
     FileInfos binaries{{RelPath("a"), info_of("aa")}, {RelPath("b"), info_of("bb")}, {RelPath("c"), info_of("cc")},
                        {RelPath("d"), info_of("dd")}};
     std::vector<std::string> names;
-    for (const auto& [path, info] : files_to_be_decompressed(binaries, dir.path())) names.push_back(path.str());
+    for (const auto* entry : files_to_be_decompressed(binaries, dir.path())) names.push_back(entry->first.str());
     EXPECT_EQ(names, (std::vector<std::string>{"a", "c", "d"}));
 }
 
@@ -104,7 +104,7 @@ TEST(TarXzArchive, TellsWhatBecameOfEveryWantedFileOnce) {
                            {RelPath("../up.txt"), info_of("up")}};
     std::vector<std::pair<std::string, std::string>> seen;  // path, failure text
     std::int64_t advanced = 0;
-    TarXzArchive(archive).extract(wanted, dir.path() / "dest",
+    TarXzArchive(archive).extract(refs_of(wanted), dir.path() / "dest",
                                   [&](const RelPath& path, const FileInfo& info, const std::exception_ptr& error) {
                                       seen.emplace_back(path.str(), Core::error_text(error));
                                       advanced += info.size;
@@ -156,7 +156,8 @@ TEST(TarXzArchive, StopsReadingOnceEveryWantedFileIsOut) {
     std::vector<std::string> failures;
     {
         TarXzArchive archive(pipe);
-        archive.extract({{RelPath("wanted.txt"), info_of("here")}}, dir.path() / "dest",
+        const FileInfos wanted{{RelPath("wanted.txt"), info_of("here")}};
+        archive.extract(refs_of(wanted), dir.path() / "dest",
                         [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
                             failures.push_back(Core::error_text(error));
                         });
@@ -175,7 +176,8 @@ TEST(TarXzArchive, InterruptEndsThePassWithoutLeftovers) {
     test_support::write_archive(archive, {{"a.txt", "a"}, {"b.txt", "b"}});
     std::vector<std::string> done;
     TarXzArchive tar(archive);
-    EXPECT_THROW(tar.extract({{RelPath("a.txt"), info_of("a")}, {RelPath("b.txt"), info_of("b")}}, dir.path() / "dest",
+    const FileInfos wanted{{RelPath("a.txt"), info_of("a")}, {RelPath("b.txt"), info_of("b")}};
+    EXPECT_THROW(tar.extract(refs_of(wanted), dir.path() / "dest",
                              [&](const RelPath& path, const FileInfo&, const std::exception_ptr&) {
                                  done.push_back(path.str());
                                  Core::request_user_break();
