@@ -6,17 +6,13 @@
 #include "Core/CmdLine/option.hpp"
 #include "Core/CmdLine/parameter.hpp"
 #include "Core/Logging/basic_config.hpp"
+#include "Core/Logging/configure_logging.hpp"
 #include "Core/Logging/logger.hpp"
 #include "Core/TextTools/normal_code.hpp"
 
 namespace Core::CmdLine {
 
 namespace {
-
-ConfigureLoggingFunction& configure_function() {
-    static ConfigureLoggingFunction function;
-    return function;
-}
 
 Logging::Logger& layer_log() {
     static Logging::Logger& log = Logging::get_logger("Core.CmdLine.configure_logging");
@@ -45,10 +41,6 @@ std::string logging_config_help() {
     )");
 }
 
-void set_configure_logging_function(ConfigureLoggingFunction function) {
-    configure_function() = std::move(function);
-}
-
 DeclaredCallback configure_logging_decorator(DeclaredCallback callback,
                                              LoggingLayerSettings settings) {
     // The application name found on the first call stays for later calls.
@@ -68,11 +60,16 @@ DeclaredCallback configure_logging_decorator(DeclaredCallback callback,
             layer->app_name = root.info_name;
             layer_log().debug("Application from prog_name: %s", *layer->app_name);
         }
-        if (const ConfigureLoggingFunction& configure = configure_function()) {
-            configure({logging_config, log_file, layer->get_logging_cfg, layer->get_log_file,
-                       debug_ctx.debug(), debug_ctx.verbose(), debug_ctx.quiet(),
-                       *layer->app_name, layer->app_author, layer->app_version});
-        }
+        Logging::configure_logging({.debug = debug_ctx.debug(),
+                                    .verbose = debug_ctx.verbose(),
+                                    .quiet = debug_ctx.quiet(),
+                                    .logging_config_file = logging_config,
+                                    .get_logging_cfg = layer->get_logging_cfg,
+                                    .get_log_file = layer->get_log_file,
+                                    .log_file = log_file,
+                                    .app_name = layer->app_name,
+                                    .app_author = layer->app_author,
+                                    .app_version = layer->app_version});
         return body(ctx, kwargs);
     };
 

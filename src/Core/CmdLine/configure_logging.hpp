@@ -20,25 +20,6 @@ struct LoggingLayerSettings {
     std::optional<std::string> app_version;
 };
 
-/// What the layer hands to the logging configuration on each call.
-struct LoggingConfigRequest {
-    std::optional<std::string> logging_config_file;
-    std::optional<std::string> log_file;
-    GetFileFunction get_logging_cfg;
-    GetFileFunction get_log_file;
-    bool debug = false;
-    bool verbose = false;
-    bool quiet = false;
-    std::string app_name;
-    std::optional<std::string> app_author;
-    std::optional<std::string> app_version;
-};
-
-/// The function that configures logging for a request; set by the logging
-/// configuration module when it is part of the program.
-using ConfigureLoggingFunction = std::function<void(const LoggingConfigRequest&)>;
-void set_configure_logging_function(ConfigureLoggingFunction function);
-
 /// Builds the layer around `callback` and declares its six options on it
 /// (`--log-file` and `--logging-config` always, the four flags when
 /// missing).

@@ -12,6 +12,7 @@
 
 #include "Core/CmdLine/exception_handler.hpp"
 #include "Core/CmdLine/toolkit/command.hpp"
+#include "Core/Logging/configure_logging.hpp"
 #include "Core/unspecified.hpp"
 
 namespace Core::CmdLine {
@@ -45,8 +46,7 @@ using MakeCommandDecorator =
     std::function<CallbackWrapper(const std::vector<std::string>&, const DeclSettings&)>;
 
 /// Computes a file from (application name, author, version), or absent.
-using GetFileFunction = std::function<std::optional<std::string>(
-    const std::string&, const std::optional<std::string>&, const std::optional<std::string>&)>;
+using GetFileFunction = Logging::GetFileFunction;
 
 /// Builds the command object of a declaration.
 using CommandClass = std::function<CommandPtr(toolkit::CommandSpec)>;

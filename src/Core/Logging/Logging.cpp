@@ -10,19 +10,35 @@
 #include "Core/Logging/dict_config.hpp"
 #include "Core/Logging/handler.hpp"
 #include "Core/error.hpp"
+#include "Core/resources.hpp"
 
 namespace Core::Logging {
 
 namespace {
 
-struct ProcessLevel {
+/// A process-wide text that the first setting fixes.
+struct ProcessSetting {
     std::mutex mutex;
-    std::optional<std::string> name;
+    std::optional<std::string> value;
+
+    std::optional<std::string> get() {
+        std::lock_guard lock(mutex);
+        return value;
+    }
+    void set_once(std::string_view text) {
+        std::lock_guard lock(mutex);
+        if (!value) value = std::string(text);
+    }
 };
 
-ProcessLevel& process_level() {
-    static ProcessLevel level;
+ProcessSetting& process_level() {
+    static ProcessSetting level;
     return level;
+}
+
+ProcessSetting& process_log_filename() {
+    static ProcessSetting name;
+    return name;
 }
 
 /// An optional whole-number argument; anything else is a programming error.
@@ -73,16 +89,15 @@ ConfigObject make_formatter(FactoryArgs& args) {
 
 CallableMsgLoggerAdapter getLogger(std::string_view name) { return CallableMsgLoggerAdapter(get_logger(name)); }
 
-std::optional<std::string> level() {
-    auto& l = process_level();
-    std::lock_guard lock(l.mutex);
-    return l.name;
-}
+std::optional<std::string> level() { return process_level().get(); }
 
-void set_logging_level(std::string_view level) {
-    auto& l = process_level();
-    std::lock_guard lock(l.mutex);
-    if (!l.name) l.name = std::string(level);
+void set_logging_level(std::string_view level) { process_level().set_once(level); }
+
+std::optional<std::string> log_filename() { return process_log_filename().get(); }
+
+void set_log_filename(const std::optional<std::filesystem::path>& name) {
+    std::filesystem::path file = name ? *name : resources::detail::running_executable().replace_extension(".log");
+    process_log_filename().set_once(file.string());
 }
 
 void register_logging_names() {

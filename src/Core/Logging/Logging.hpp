@@ -9,6 +9,7 @@
 /// the framework's "stream_handler" and "file_handler", the streams
 /// "stdout" and "stderr", and "Core.Logging.level".
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ CallableMsgLoggerAdapter getLogger(std::string_view name);
 std::optional<std::string> level();
 /// Sets the process-wide level name unless it is set already.
 void set_logging_level(std::string_view level);
+
+/// The process-wide log file name; absent until set. Documents use it as
+/// `${CLI_LOG_FILENAME}`.
+std::optional<std::string> log_filename();
+/// Sets the process-wide log file name unless it is set already; without a
+/// name, the executable's file name with the extension ".log".
+void set_log_filename(const std::optional<std::filesystem::path>& name = std::nullopt);
 
 /// Makes the names above known to `dictConfig`; done by `dictConfig` itself
 /// before it applies a document, and safe to call again.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "support/run_program.hpp"
 
@@ -195,7 +196,16 @@ TEST(Program, UserErrorIsBrightRedOnATerminalAndPlainWhenPiped) {
 
 TEST(Program, DebugReportsAUserErrorTwiceThenLeavesAsInternalFailure) {
     auto result = run_veruvizaver({"-d", "force-user-error"});
-    EXPECT_EQ(result.out, "Test UserError\nTest UserError\n");
+    // Each layer prints the message and logs it (with DEBUG on, to standard
+    // output as well).
+    std::istringstream lines(result.out);
+    int printed = 0, logged = 0;
+    for (std::string line; std::getline(lines, line);) {
+        printed += line == "Test UserError";
+        logged += line.ends_with(" veruvizaver.exception:ERROR: Test UserError");
+    }
+    EXPECT_EQ(printed, 2) << result.out;
+    EXPECT_EQ(logged, 2) << result.out;
     EXPECT_NE(result.err.find("Core::UserError: Test UserError"), std::string::npos);
     EXPECT_NE(result.err.find("force_user_error_command"), std::string::npos);
     EXPECT_EQ(result.exit_code, 1);

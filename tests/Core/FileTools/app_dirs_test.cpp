@@ -1,0 +1,73 @@
+// The XDG directories of an application.
+#include "Core/FileTools/app_dirs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace Core::FileTools {
+namespace {
+
+/// Sets environment variables for one test and restores them.
+class ScopedEnv {
+public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                ::unsetenv(it->first.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(AppDirs, XdgVariablesAndTheirDefaults) {
+    ScopedEnv env;
+    env.set("HOME", "/home/u");
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DATA_DIRS",
+                             "XDG_CONFIG_DIRS"}) {
+        env.set(name, nullptr);
+    }
+    const AppId app{"tool"};
+    const AppId versioned{"tool", "Maker", "1.2"};
+    struct Case {
+        std::function<std::filesystem::path(const AppId&)> dir;
+        AppId app;
+        const char* expected;
+    } defaults[] = {
+        {user_data_dir, app, "/home/u/.local/share/tool"},
+        {user_config_dir, app, "/home/u/.config/tool"},
+        {user_cache_dir, app, "/home/u/.cache/tool"},
+        {user_log_dir, app, "/home/u/.local/state/tool/log"},
+        {user_log_dir, versioned, "/home/u/.local/state/tool/1.2/log"},
+        {user_log_dir, AppId{}, "/home/u/.local/state/log"},
+        {site_data_dir, app, "/usr/local/share/tool"},
+        {site_config_dir, app, "/etc/xdg/tool"},
+        {site_config_dir, AppId{}, "/etc/xdg"},
+    };
+    for (const auto& c : defaults) EXPECT_EQ(c.dir(c.app), c.expected);
+
+    env.set("XDG_STATE_HOME", "/state");
+    env.set("XDG_CONFIG_DIRS", "relative:/etc/site:/etc/other");
+    env.set("XDG_CONFIG_HOME", "not/absolute");
+    EXPECT_EQ(user_log_dir(app), "/state/tool/log");
+    EXPECT_EQ(site_config_dir(app), "/etc/site/tool");
+    EXPECT_EQ(user_config_dir(app), "/home/u/.config/tool");  // a relative value is ignored
+}
+
+}  // namespace
+}  // namespace Core::FileTools
