@@ -1,11 +1,11 @@
 #include "Core/console_stream.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
+#include <optional>
 
 #include "Core/Platform/terminal.hpp"
 #include "Core/TextTools/strip_ansi.hpp"
+#include "Core/env_options.hpp"
 
 namespace Core {
 
@@ -16,16 +16,6 @@ bool env_non_empty(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-bool env_true_word(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return false;
-    std::string word(value);
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return word == "1" || word == "true" || word == "yes" || word == "on" || word == "y" ||
-           word == "t";
-}
-
 Platform::StdStream platform_stream(ConsoleStream::Which which) {
     return which == ConsoleStream::Which::Out ? Platform::StdStream::Out
                                               : Platform::StdStream::Err;
@@ -33,11 +23,10 @@ Platform::StdStream platform_stream(ConsoleStream::Which which) {
 
 }  // namespace
 
-ConsoleStream::ConsoleStream(Which which) : which_(which) { refresh_policy(); }
+ConsoleStream::ConsoleStream(Which which) : which_(which) {}
 
-void ConsoleStream::refresh_policy() {
-    is_terminal_ = Platform::stream_is_terminal(platform_stream(which_)) ||
-                   (which_ == Which::Out && env_true_word("VYR_STDOUT_IS_TERMINAL"));
+void ConsoleStream::set_policy_locked(bool is_terminal) const {
+    is_terminal_ = is_terminal;
     if (env_non_empty("FORCE_COLOR")) {
         keeps_escapes_ = true;
     } else if (env_non_empty("NO_COLOR")) {
@@ -47,7 +36,24 @@ void ConsoleStream::refresh_policy() {
     }
 }
 
+void ConsoleStream::decide_policy() const {
+    {
+        std::lock_guard guard(mutex_);
+        if (policy_decided_) return;
+        // The stream's own answer holds at once, so that whatever runs while
+        // the variable is read (a log record, a warning) can already write.
+        set_policy_locked(Platform::stream_is_terminal(platform_stream(which_)));
+        policy_decided_ = true;
+    }
+    if (which_ != Which::Out) return;
+    // A bad value fails this call alone; the stream keeps its own answer.
+    std::optional<bool> declared = env_is_stdout_terminal();
+    std::lock_guard guard(mutex_);
+    if (declared && capture_ == nullptr) set_policy_locked(*declared);
+}
+
 void ConsoleStream::write(std::string_view text) {
+    decide_policy();
     std::lock_guard guard(mutex_);
     std::string stripped;
     if (!keeps_escapes_ && text.find('\x1b') != std::string_view::npos) {
@@ -74,11 +80,13 @@ void ConsoleStream::flush() {
 }
 
 bool ConsoleStream::is_terminal() const {
+    decide_policy();
     std::lock_guard guard(mutex_);
     return is_terminal_;
 }
 
 bool ConsoleStream::keeps_escapes() const {
+    decide_policy();
     std::lock_guard guard(mutex_);
     return keeps_escapes_;
 }
@@ -89,9 +97,9 @@ void ConsoleStream::redirect(std::string* buffer, bool as_terminal) {
     if (buffer != nullptr) {
         is_terminal_ = as_terminal;
         keeps_escapes_ = as_terminal;
-    } else {
-        refresh_policy();
     }
+    // Back on the real stream, the policy is worked out again on next use.
+    policy_decided_ = buffer != nullptr;
 }
 
 std::unique_lock<std::recursive_mutex> ConsoleStream::lock() const {

@@ -6,8 +6,12 @@
 ///
 /// Colour policy, per stream: `FORCE_COLOR` (non-empty) keeps escape
 /// sequences; else `NO_COLOR` (non-empty) removes them; else they are kept
-/// exactly when the stream is a terminal. Standard output also counts as a
-/// terminal when `VYR_STDOUT_IS_TERMINAL` holds a true word.
+/// exactly when the stream is a terminal. Whether standard output counts as
+/// a terminal is the value of `VYR_STDOUT_IS_TERMINAL` when that is set (read
+/// through `Core/env_options`, as the echo layer reads it), else whether it
+/// really is one. The policy is worked out on the stream's first use; a bad
+/// value of the variable fails that one call with a `UserError`, and the
+/// stream goes on with its own answer.
 
 #include <mutex>
 #include <string>
@@ -26,6 +30,7 @@ public:
     void flush();
 
     /// Whether the stream counts as a terminal (for drawing live displays).
+    /// On first use this works out the policy, which may fail (above).
     bool is_terminal() const;
     /// Whether escape sequences reach the stream.
     bool keeps_escapes() const;
@@ -40,11 +45,13 @@ public:
     explicit ConsoleStream(Which which);
 
 private:
-    void refresh_policy();
+    void decide_policy() const;
+    void set_policy_locked(bool is_terminal) const;
 
     Which which_;
-    bool is_terminal_ = false;
-    bool keeps_escapes_ = false;
+    mutable bool policy_decided_ = false;
+    mutable bool is_terminal_ = false;
+    mutable bool keeps_escapes_ = false;
     std::string* capture_ = nullptr;
     mutable std::recursive_mutex mutex_;
 };

@@ -12,8 +12,10 @@ using RunFunction = std::function<Value()>;
 
 /// Wraps `run`: the wrapped run turns on ANSI colour handling of the Windows
 /// console, installs a minimal logging set-up in which only CRITICAL records
-/// pass (to standard error, when no handler exists yet), then calls `run`
-/// inside `handling_exceptions(on_exception)` and returns its result.
+/// pass (to standard error, when no handler exists yet), then, inside
+/// `handling_exceptions(on_exception)`, settles whether standard output
+/// counts as a terminal (a bad `VYR_STDOUT_IS_TERMINAL` fails here with a
+/// `UserError`) and calls `run`, whose result it returns.
 /// An empty `on_exception` means `handle_user_error`.
 RunFunction cli_main(RunFunction run, ExceptionHandler on_exception = {});
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
+
+#include "support/run_program.hpp"
 
 #ifdef _WIN32
 #define popen _popen
@@ -34,6 +38,44 @@ TEST(NopTest, EchoesDoingNothingUnlessQuiet) {
 TEST(NopTest, EchoesInBoldWhenStandardOutputCountsAsATerminal) {
     EXPECT_EQ(run_program("nop", "VYR_STDOUT_IS_TERMINAL=1 VYR_STDOUT_WIDTH=80"),
               "\x1b[1mDoing nothing\x1b[0m\n");
+}
+
+// What nop gives for values of VYR_STDOUT_IS_TERMINAL: a true word makes
+// the output bold (with one warning when the width is missing), a bad value
+// is a user error reported before anything else is written.
+TEST(NopTest, FollowsTheIsTerminalVariable) {
+    const std::string bold = "\x1b[1mDoing nothing\x1b[0m\n";
+    const std::string warning =
+        "UserWarning: VYR_STDOUT_IS_TERMINAL is set to yes but VYR_STDOUT_WIDTH is not set. "
+        "Using default terminal width of 80 characters.\n";
+    const std::string bad = "Bad value of VYR_STDOUT_IS_TERMINAL environment variable: expected bool but got ";
+    const struct {
+        std::string is_terminal;
+        std::optional<std::string> width;
+        std::string out;
+        bool warns;
+        int exit_code;
+    } cases[] = {
+        {"yes", std::nullopt, bold, true, 0},
+        {"YES", "120", bold, false, 0},
+        {"0", "100", "Doing nothing\n", false, 0},
+        {" yes", std::nullopt, bad + "' yes'.\n", false, 1},
+        {"", "100", bad + "''.\n", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("[" + c.is_terminal + "]");
+        const auto result = test_support::run_veruvizaver(
+            {"nop"}, {.env = {{"VYR_STDOUT_IS_TERMINAL", c.is_terminal}, {"VYR_STDOUT_WIDTH", c.width}}});
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        if (c.warns) {
+            // One line on standard error: where the warning comes from, then the text.
+            EXPECT_TRUE(result.err.ends_with(": " + warning)) << result.err;
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        } else {
+            EXPECT_EQ(result.err, "");
+        }
+    }
 }
 
 }  // namespace

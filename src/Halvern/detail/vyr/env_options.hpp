@@ -1,76 +1,35 @@
 #pragma once
-/// The environment options of standard output: `VYR_STDOUT_IS_TERMINAL`
-/// declares that standard output counts as a terminal (or not), and
-/// `VYR_STDOUT_WIDTH` gives that terminal's width. Each is worked out once
-/// per process, on first need; a bad value fails with a `UserError` every
-/// time it is needed.
-///
-///     bool_option(Core::Value("YES"));   // true
-///     bool_option(Core::Value(" yes"));  // ValueError "Expected boolean bug got  yes"
+/// The environment options of standard output as the echo layer names them:
+/// `VYR_STDOUT_IS_TERMINAL` declares that standard output counts as a
+/// terminal (or not), and `VYR_STDOUT_WIDTH` gives that terminal's width.
+/// The reading itself lives in `Core/env_options`, where the prepared
+/// standard output takes the same values; each option is worked out once
+/// per process, and a bad value fails with a `UserError` every time it is
+/// needed.
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 
-#include "Core/UserError.hpp"
-#include "Core/error.hpp"
-#include "Core/value.hpp"
+#include "Core/env_options.hpp"
 
 namespace Halvern::detail::vyr {
 
-/// Environment variable: standard output counts as a terminal.
-inline constexpr std::string_view IS_TERMINAL_OPTION = "VYR_STDOUT_IS_TERMINAL";
-/// Environment variable: width of that terminal in characters.
-inline constexpr std::string_view TERMINAL_WIDTH_OPTION = "VYR_STDOUT_WIDTH";
-/// Width used when `VYR_STDOUT_WIDTH` is unset.
-inline constexpr int64_t _default_stdout_terminal_width = 80;
+using Core::bool_option;
+using Core::int_option;
+using Core::parse_env_var;
+using Core::IS_TERMINAL_OPTION;
+using Core::TERMINAL_WIDTH_OPTION;
+inline constexpr int64_t _default_stdout_terminal_width = Core::default_stdout_terminal_width;
 
-/// Reads a boolean option: a bool is returned unchanged, null gives absent,
-/// a text is lower-cased (not trimmed) and looked up among "1", "on", "yes",
-/// "true" and "0", "no", "off", "false". Any other text fails with
-/// ValueError "Expected boolean bug got {value}"; a value of another kind
-/// with TypeError and the same message.
-std::optional<bool> bool_option(const Core::Value& value);
+/// `VYR_STDOUT_IS_TERMINAL` as a boolean, absent when unset; warns once when
+/// it is true and `VYR_STDOUT_WIDTH` is unset.
+inline std::optional<bool> _env_is_stdout_terminal() { return Core::env_is_stdout_terminal(); }
 
-/// Reads a whole number: optional blanks around an optional sign and
-/// decimal digits, which may be grouped by single underscores. Fails with
-/// ValueError.
-int64_t int_option(const std::string& text);
+/// `VYR_STDOUT_WIDTH` as a number, 80 when unset.
+inline int64_t _env_stdout_columns() { return Core::env_stdout_columns(); }
 
 namespace detail {
-/// Logs the bad value on "vyr" and gives the `UserError` to raise.
-Core::UserError bad_env_value(std::string_view name, std::string_view type_name,
-                              const std::string& value);
-}  // namespace detail
-
-/// `ctor(value)` for the text `value` of the environment variable `name`.
-/// When `ctor` fails with ValueError, the message "Bad value of {name}
-/// environment variable: expected {type_name} but got {value!r}." is logged
-/// at error level on the logger "vyr" and the call fails with a `UserError`
-/// carrying it (and not naming the failed conversion as its cause).
-template <class Ctor>
-auto parse_env_var(Ctor&& ctor, std::string_view type_name, std::string_view name,
-                   const std::string& value) {
-    try {
-        return ctor(value);
-    } catch (const Core::ValueError&) {
-        throw detail::bad_env_value(name, type_name, value);
-    }
-}
-
-/// `VYR_STDOUT_IS_TERMINAL` as a boolean, absent when unset. When it is true
-/// and `VYR_STDOUT_WIDTH` is unset, a warning says that the width of 80 is
-/// used (once: the result is kept for the process).
-std::optional<bool> _env_is_stdout_terminal();
-
-/// `VYR_STDOUT_WIDTH` as a number, 80 when unset; zero and negative values
-/// as they come.
-int64_t _env_stdout_columns();
-
-namespace detail {
-/// Forgets the options worked out so far, so they are read again (tests).
-void reset_env_options();
+using Core::detail::reset_env_options;
 }  // namespace detail
 
 }  // namespace Halvern::detail::vyr

@@ -9,6 +9,7 @@
 
 #include "Core/Logging/capture_handler.hpp"
 #include "Core/Win/console.hpp"
+#include "Core/console_stream.hpp"
 #include "Core/warnings.hpp"
 #include "Halvern/detail/vyr/echo_indent.hpp"
 #include "Halvern/detail/vyr/echo_state.hpp"
@@ -149,6 +150,53 @@ TEST_F(EnvOptionsTest, WidthIsTakenAsItComes) {
         SCOPED_TRACE(width);
         set("on", width);
         EXPECT_EQ(state_.columns(), int_option(width));
+    }
+}
+
+// Standard output's stream takes the same reading as the echo state: the
+// same answer from both, and from a second stream, with one warning at most.
+TEST_F(EnvOptionsTest, StandardOutputStreamSharesTheReading) {
+    const struct {
+        std::optional<std::string> is_terminal, width;
+        std::optional<bool> expected;  // absent: what the console says
+        size_t warnings;
+    } cases[] = {
+        {"yes", std::nullopt, true, 1},
+        {"YES", "132", true, 0},
+        {"0", "100", false, 0},
+        {"off", std::nullopt, false, 0},
+        {std::nullopt, std::nullopt, std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.is_terminal.value_or("<unset>"));
+        set(c.is_terminal, c.width);
+        warnings_.clear();
+        const bool expected = c.expected.value_or(Core::Win::is_terminal("stdout"));
+        EXPECT_EQ(Core::ConsoleStream(Core::ConsoleStream::Which::Out).is_terminal(), expected);
+        EXPECT_EQ(state_.is_terminal(), expected);
+        EXPECT_EQ(Core::ConsoleStream(Core::ConsoleStream::Which::Out).is_terminal(), expected);
+        EXPECT_EQ(warnings_.size(), c.warnings);
+    }
+}
+
+// A bad value fails the stream's first use; the stream then goes on with
+// the console's answer (it must still carry the report), while the option
+// itself keeps failing.
+TEST_F(EnvOptionsTest, BadValueFailsTheStreamOnceThenItKeepsTheConsolesAnswer) {
+    for (const std::string bad : {" yes", ""}) {
+        SCOPED_TRACE(bad);
+        set(bad, std::nullopt);
+        Core::ConsoleStream stream(Core::ConsoleStream::Which::Out);
+        try {
+            (void)stream.is_terminal();
+            FAIL() << "no failure";
+        } catch (const Core::UserError& e) {
+            EXPECT_EQ(e.message(),
+                      "Bad value of VYR_STDOUT_IS_TERMINAL environment variable: expected bool but "
+                      "got '" + bad + "'.");
+        }
+        EXPECT_EQ(stream.is_terminal(), Core::Win::is_terminal("stdout"));
+        EXPECT_THROW((void)state_.is_terminal(), Core::UserError);
     }
 }
 

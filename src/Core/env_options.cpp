@@ -1,4 +1,4 @@
-#include "Halvern/detail/vyr/env_options.hpp"
+#include "Core/env_options.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include "Core/Logging/Logging.hpp"
 #include "Core/warnings.hpp"
 
-namespace Halvern::detail::vyr {
+namespace Core {
 namespace {
 
 constexpr std::array<std::string_view, 4> _true_values{"1", "on", "yes", "true"};
@@ -38,44 +38,36 @@ EnvOptions& env_options() {
     return options;
 }
 
-std::optional<bool> read_is_terminal() {
-    std::optional<std::string> text = getenv_text(IS_TERMINAL_OPTION);
+std::optional<bool> read_is_terminal(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    std::optional<bool> value =
-        parse_env_var([](const std::string& v) { return bool_option(Core::Value(v)); }, "bool",
-                      IS_TERMINAL_OPTION, *text);
-    if (value == true && !getenv_text(TERMINAL_WIDTH_OPTION)) {
-        Core::issue_warning(std::string(IS_TERMINAL_OPTION) + " is set to " + *text + " but " +
-                            std::string(TERMINAL_WIDTH_OPTION) +
-                            " is not set. Using default terminal width of 80 characters.");
-    }
-    return value;
+    return parse_env_var([](const std::string& v) { return bool_option(Value(v)); }, "bool",
+                         IS_TERMINAL_OPTION, *text);
 }
 
 int64_t read_columns() {
     std::optional<std::string> text = getenv_text(TERMINAL_WIDTH_OPTION);
-    if (!text) return _default_stdout_terminal_width;
+    if (!text) return default_stdout_terminal_width;
     return parse_env_var(int_option, "integer", TERMINAL_WIDTH_OPTION, *text);
 }
 
 }  // namespace
 
-std::optional<bool> bool_option(const Core::Value& value) {
+std::optional<bool> bool_option(const Value& value) {
     if (value.is_null()) return std::nullopt;
     if (value.is_bool()) return value.as_bool();
-    const std::string message = "Expected boolean bug got " + Core::to_string(value);
-    if (!value.is_text()) throw Core::TypeError(message);
+    const std::string message = "Expected boolean bug got " + to_string(value);
+    if (!value.is_text()) throw TypeError(message);
     std::string word = value.as_text();
     std::transform(word.begin(), word.end(), word.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (contains(_true_values, word)) return true;
     if (contains(_false_values, word)) return false;
-    throw Core::ValueError(message);
+    throw ValueError(message);
 }
 
 int64_t int_option(const std::string& text) {
-    auto fail = [&]() -> Core::ValueError {
-        return Core::ValueError("invalid literal for int() with base 10: " + Core::repr(text));
+    auto fail = [&]() -> ValueError {
+        return ValueError("invalid literal for int() with base 10: " + repr(text));
     };
     size_t i = 0, end = text.size();
     while (i < end && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
@@ -108,12 +100,12 @@ int64_t int_option(const std::string& text) {
 
 namespace detail {
 
-Core::UserError bad_env_value(std::string_view name, std::string_view type_name,
-                              const std::string& value) {
+UserError bad_env_value(std::string_view name, std::string_view type_name,
+                        const std::string& value) {
     std::string message = "Bad value of " + std::string(name) + " environment variable: expected " +
-                          std::string(type_name) + " but got " + Core::repr(value) + ".";
-    Core::Logging::getLogger("vyr").error("%s", message);
-    return Core::UserError(message);
+                          std::string(type_name) + " but got " + repr(value) + ".";
+    Logging::getLogger(ENV_OPTIONS_LOGGER).error("%s", message);
+    return UserError(message);
 }
 
 void reset_env_options() {
@@ -124,18 +116,44 @@ void reset_env_options() {
 
 }  // namespace detail
 
-std::optional<bool> _env_is_stdout_terminal() {
+// The readings run outside the lock: a bad value is logged and a warning
+// shown, and either may end up writing to standard output, whose stream
+// asks for these options in turn.
+
+std::optional<bool> env_is_stdout_terminal() {
     EnvOptions& options = env_options();
-    std::lock_guard guard(options.mutex);
-    if (!options.is_terminal) options.is_terminal = read_is_terminal();
-    return *options.is_terminal;
+    {
+        std::lock_guard guard(options.mutex);
+        if (options.is_terminal) return *options.is_terminal;
+    }
+    const std::optional<std::string> text = getenv_text(IS_TERMINAL_OPTION);
+    std::optional<bool> value = read_is_terminal(text);
+    bool first = false;
+    {
+        std::lock_guard guard(options.mutex);
+        if (!options.is_terminal) {
+            options.is_terminal = value;
+            first = true;
+        }
+    }
+    if (first && value == true && !getenv_text(TERMINAL_WIDTH_OPTION)) {
+        issue_warning(std::string(IS_TERMINAL_OPTION) + " is set to " + *text + " but " +
+                      std::string(TERMINAL_WIDTH_OPTION) +
+                      " is not set. Using default terminal width of 80 characters.");
+    }
+    return value;
 }
 
-int64_t _env_stdout_columns() {
+int64_t env_stdout_columns() {
     EnvOptions& options = env_options();
+    {
+        std::lock_guard guard(options.mutex);
+        if (options.columns) return *options.columns;
+    }
+    int64_t value = read_columns();
     std::lock_guard guard(options.mutex);
-    if (!options.columns) options.columns = read_columns();
-    return *options.columns;
+    if (!options.columns) options.columns = value;
+    return value;
 }
 
-}  // namespace Halvern::detail::vyr
+}  // namespace Core
