@@ -1,7 +1,7 @@
 // Shows nested echo indentation and progress bars redrawn in place: a
-// progress scope of about three seconds that stays on screen, then a
-// tracked sequence whose bar is removed when the walk ends. Ctrl-C stops it
-// between steps.
+// progress scope of about three seconds that stays on screen, with a line
+// echoed every ten steps above the bar, then a tracked sequence whose bar
+// is removed when the walk ends. Ctrl-C stops it between steps.
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -35,6 +35,7 @@ void run_demo() {
             Core::check_user_break();
             pause(100);
             bar.update({.advance = 1});
+            if (file % 10 == 9) vyr::echo("Checked", file + 1, "files");
         }
     }
     vyr::echo("Back at level one");

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Core/Platform/terminal.hpp"
+#include "Core/Win/console.hpp"
 #include "Core/TextTools/strip_ansi.hpp"
 #include "Core/env_options.hpp"
 
@@ -16,12 +17,38 @@ bool env_non_empty(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
+// Cursor up by `n` lines (n > 0).
+std::string cursor_up(size_t n) { return "\x1b[" + std::to_string(n) + "A"; }
+
 Platform::StdStream platform_stream(ConsoleStream::Which which) {
     return which == ConsoleStream::Which::Out ? Platform::StdStream::Out
                                               : Platform::StdStream::Err;
 }
 
 }  // namespace
+
+namespace detail {
+
+std::string redraw_in_place(size_t shown, const std::vector<std::string>& lines) {
+    std::string text = "\r";
+    if (shown > 1) text += cursor_up(shown - 1);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += "\n";
+        text += lines[i];
+        text += i + 1 < lines.size() ? Win::erase_in_line(true) : Win::erase_in_display(true);
+    }
+    if (lines.empty()) text += Win::erase_in_display(true);
+    return text;
+}
+
+std::string erase_in_place(size_t shown) {
+    if (shown == 0) return "";
+    std::string text = "\r";
+    if (shown > 1) text += cursor_up(shown - 1);
+    return text + Win::erase_in_display(true);
+}
+
+}  // namespace detail
 
 ConsoleStream::ConsoleStream(Which which) : which_(which) {}
 
@@ -55,6 +82,17 @@ void ConsoleStream::decide_policy() const {
 void ConsoleStream::write(std::string_view text) {
     decide_policy();
     std::lock_guard guard(mutex_);
+    if (text.empty()) return;
+    if (live_shown_ > 0) {
+        write_raw_locked(detail::erase_in_place(live_shown_));
+        live_shown_ = 0;
+    }
+    write_raw_locked(text);
+    at_line_start_ = text.back() == '\n';
+    if (live_) draw_live_locked();
+}
+
+void ConsoleStream::write_raw_locked(std::string_view text) {
     std::string stripped;
     if (!keeps_escapes_ && text.find('\x1b') != std::string_view::npos) {
         stripped = TextTools::strip_ansi(text);
@@ -66,6 +104,42 @@ void ConsoleStream::write(std::string_view text) {
     }
     // A console write that fails (a closed pipe) has nowhere to be reported.
     (void)Platform::write_std(platform_stream(which_), text.data(), text.size());
+}
+
+void ConsoleStream::draw_live_locked() {
+    // Over an open line of other output the lines wait for its end.
+    if (!at_line_start_) return;
+    if (live_lines_.empty() && live_shown_ == 0) return;
+    std::string text;
+    if (!cursor_hidden_) {
+        text += Win::CURSOR_HIDE;
+        cursor_hidden_ = true;
+    }
+    text += detail::redraw_in_place(live_shown_, live_lines_);
+    write_raw_locked(text);
+    live_shown_ = live_lines_.size();
+}
+
+void ConsoleStream::show_live(const std::vector<std::string>& lines) {
+    decide_policy();
+    std::lock_guard guard(mutex_);
+    live_ = true;
+    live_lines_ = lines;
+    draw_live_locked();
+}
+
+void ConsoleStream::end_live(bool keep) {
+    std::lock_guard guard(mutex_);
+    if (!live_) return;
+    std::string text;
+    if (live_shown_ > 0) text += keep ? std::string("\n") : detail::erase_in_place(live_shown_);
+    if (cursor_hidden_) text += Win::CURSOR_SHOW;
+    write_raw_locked(text);
+    if (live_shown_ > 0 && keep) at_line_start_ = true;
+    live_ = false;
+    live_lines_.clear();
+    live_shown_ = 0;
+    cursor_hidden_ = false;
 }
 
 void ConsoleStream::write_line(std::string_view text) {
@@ -94,6 +168,12 @@ bool ConsoleStream::keeps_escapes() const {
 void ConsoleStream::redirect(std::string* buffer, bool as_terminal) {
     std::lock_guard guard(mutex_);
     capture_ = buffer;
+    // Live lines and the line position belong to the output left behind.
+    live_ = false;
+    live_lines_.clear();
+    live_shown_ = 0;
+    cursor_hidden_ = false;
+    at_line_start_ = true;
     if (buffer != nullptr) {
         is_terminal_ = as_terminal;
         keeps_escapes_ = as_terminal;

@@ -26,9 +26,6 @@ std::string render_description(const std::string& description) {
     return TextTools::rich_format("[progress.description]" + description);
 }
 
-// Cursor up by `n` lines (n > 0).
-std::string cursor_up(size_t n) { return "\x1b[" + std::to_string(n) + "A"; }
-
 }  // namespace
 
 ProgressConsole default_progress_console() {
@@ -43,6 +40,7 @@ ProgressConsole default_progress_console() {
         .is_terminal = [] { return stdout_stream().is_terminal(); },
         .width = [] { return static_cast<int64_t>(Win::width()); },
         .get_time = steady_seconds,
+        .live = &stdout_stream(),
     };
 }
 
@@ -157,15 +155,19 @@ void Progress::stop() {
     if (!settings_.disable.value_or(false)) {
         const bool transient = settings_.transient.value_or(false);
         if (live_) {
-            if (transient) {
-                erase_locked();
+            if (!transient) draw_locked();
+            if (console_.live != nullptr) {
+                console_.live->end_live(!transient);
             } else {
-                draw_locked();
-                if (lines_drawn_ > 0) write("\n");
-                lines_drawn_ = 0;
+                if (transient) {
+                    erase_locked();
+                } else if (lines_drawn_ > 0) {
+                    write("\n");
+                }
+                if (cursor_hidden_) write(Win::CURSOR_SHOW);
+                cursor_hidden_ = false;
             }
-            if (cursor_hidden_) write(Win::CURSOR_SHOW);
-            cursor_hidden_ = false;
+            lines_drawn_ = 0;
         } else if (!transient) {
             std::string text;
             for (const std::string& line : visible_lines_locked(console_.width()))
@@ -240,31 +242,21 @@ void Progress::draw_locked() {
     if (!started_ || !live_) return;
     std::vector<std::string> lines = visible_lines_locked(console_.width());
     if (lines.empty() && lines_drawn_ == 0) return;
-    // Back to the start of the first line drawn before, then each line over
-    // the old one; what is left of the old drawing is erased.
-    std::string text;
-    if (!cursor_hidden_) {
-        text += Win::CURSOR_HIDE;
-        cursor_hidden_ = true;
+    if (console_.live != nullptr) {
+        console_.live->show_live(lines);
+    } else {
+        std::string text;
+        if (!cursor_hidden_) {
+            text += Win::CURSOR_HIDE;
+            cursor_hidden_ = true;
+        }
+        write(text + detail::redraw_in_place(lines_drawn_, lines));
     }
-    text += "\r";
-    if (lines_drawn_ > 1) text += cursor_up(lines_drawn_ - 1);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text += "\n";
-        text += lines[i];
-        text += i + 1 < lines.size() ? Win::erase_in_line(true) : Win::erase_in_display(true);
-    }
-    if (lines.empty()) text += Win::erase_in_display(true);
-    write(text);
     lines_drawn_ = lines.size();
 }
 
 void Progress::erase_locked() {
-    if (lines_drawn_ == 0) return;
-    std::string text = "\r";
-    if (lines_drawn_ > 1) text += cursor_up(lines_drawn_ - 1);
-    text += Win::erase_in_display(true);
-    write(text);
+    write(detail::erase_in_place(lines_drawn_));
     lines_drawn_ = 0;
 }
 

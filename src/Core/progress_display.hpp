@@ -37,6 +37,8 @@
 
 namespace Core {
 
+class ConsoleStream;
+
 /// A clock giving seconds.
 using ProgressClock = std::function<double()>;
 
@@ -50,10 +52,14 @@ struct ProgressConsole {
     std::function<int64_t()> width;
     /// The console's clock.
     ProgressClock get_time;
+    /// Optional: the stream on which the live drawing lands, which keeps it
+    /// below other output written to it meanwhile (`show_live`). Without it
+    /// the display puts its lines in place itself, through `write`.
+    ConsoleStream* live = nullptr;
 };
 
-/// Standard output: the prepared stream, its terminal flag, the console
-/// width and a steady clock.
+/// Standard output: the prepared stream (also for the live drawing), its
+/// terminal flag, the console width and a steady clock.
 ProgressConsole default_progress_console();
 
 /// Changes to a task; every field is optional.

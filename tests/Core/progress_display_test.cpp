@@ -10,6 +10,7 @@
 #include "Core/CmdLine/debug_ctx.hpp"
 #include "Core/TextTools/detail/styled_text.hpp"
 #include "Core/TextTools/strip_ansi.hpp"
+#include "Core/console_stream.hpp"
 #include "Core/error.hpp"
 #include "Core/progress_display_fake_console.hpp"
 
@@ -20,6 +21,7 @@ using detail::TaskLineLook;
 using detail::TaskView;
 using testing::FakeConsole;
 using testing::ScriptedClock;
+using testing::screen_lines;
 
 const std::string HIDE = "\x1b[?25l";
 const std::string SHOW = "\x1b[?25h";
@@ -145,6 +147,57 @@ TEST(ProgressTest, SeveralTasksRedrawFromTheFirstLine) {
     EXPECT_NE(text.find("\x1b[0K\n"), std::string::npos);
     EXPECT_NE(text.find("\r\x1b[1A"), std::string::npos);
     EXPECT_TRUE(text.ends_with("\r\x1b[1A" + ERASE_DOWN + SHOW));
+}
+
+// Output written to standard output while a display is drawn live there
+// (a log record, an echoed line, a line written in two parts) scrolls up
+// above the display, which is drawn again below it; the display never runs
+// into a line left open.
+TEST(ProgressTest, OtherOutputGoesAboveTheLiveDrawingOnStandardOutput) {
+    for (bool transient : {false, true}) {
+        for (size_t tasks : {1u, 2u}) {
+            SCOPED_TRACE(std::to_string(tasks) + (transient ? " transient" : " staying"));
+            CapturedStream out(stdout_stream(), true);
+            ProgressConsole console = default_progress_console();
+            console.width = [] { return int64_t{60}; };
+            console.get_time = [] { return 0.0; };
+            Progress display({.console = console, .transient = transient});
+            display.start();
+            std::vector<TaskID> ids;
+            for (size_t i = 0; i < tasks; ++i)
+                ids.push_back(display.add_task("Task " + std::to_string(i), 4));
+            display.update(ids[0], {.advance = 1, .refresh = true});
+            auto bars = [&] {
+                std::vector<std::string> lines;
+                for (TaskID id : ids)
+                    lines.push_back(TextTools::strip_ansi(display.render_task(id, 59)));
+                return lines;
+            };
+            auto with_bars = [&](std::vector<std::string> lines) {
+                for (const std::string& bar : bars()) lines.push_back(bar);
+                return lines;
+            };
+            EXPECT_EQ(screen_lines(out.text()), with_bars({}));
+
+            stdout_stream().write_line("first");
+            EXPECT_EQ(screen_lines(out.text()), with_bars({"first"}));
+
+            stdout_stream().write("sec");
+            display.update(ids[0], {.advance = 1, .refresh = true});
+            EXPECT_EQ(screen_lines(out.text()), (std::vector<std::string>{"first", "sec"}));
+            stdout_stream().write("ond\n");
+            EXPECT_EQ(screen_lines(out.text()), with_bars({"first", "second"}));
+
+            display.update(ids[0], {.advance = 1, .refresh = true});
+            display.stop();
+            stdout_stream().write_line("after");
+            std::vector<std::string> expected = {"first", "second"};
+            if (!transient) expected = with_bars(expected);
+            expected.push_back("after");
+            EXPECT_EQ(screen_lines(out.text()), expected);
+            EXPECT_TRUE(out.text().ends_with(SHOW + "after\n"));
+        }
+    }
 }
 
 TEST(ProgressTest, HiddenTasksAreNotDrawn) {

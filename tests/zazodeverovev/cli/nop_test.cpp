@@ -48,7 +48,8 @@ TEST(NopTest, FollowsTheIsTerminalVariable) {
     const std::string warning =
         "UserWarning: VYR_STDOUT_IS_TERMINAL is set to yes but VYR_STDOUT_WIDTH is not set. "
         "Using default terminal width of 80 characters.\n";
-    const std::string bad = "Bad value of VYR_STDOUT_IS_TERMINAL environment variable: expected bool but got ";
+    const std::string bad =
+        "Bad value of VYR_STDOUT_IS_TERMINAL environment variable: expected bool but got ";
     const struct {
         std::string is_terminal;
         std::optional<std::string> width;
@@ -65,7 +66,8 @@ TEST(NopTest, FollowsTheIsTerminalVariable) {
     for (const auto& c : cases) {
         SCOPED_TRACE("[" + c.is_terminal + "]");
         const auto result = test_support::run_veruvizaver(
-            {"nop"}, {.env = {{"VYR_STDOUT_IS_TERMINAL", c.is_terminal}, {"VYR_STDOUT_WIDTH", c.width}}});
+            {"nop"},
+            {.env = {{"VYR_STDOUT_IS_TERMINAL", c.is_terminal}, {"VYR_STDOUT_WIDTH", c.width}}});
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.exit_code, c.exit_code);
         if (c.warns) {

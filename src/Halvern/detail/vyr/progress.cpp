@@ -1,6 +1,7 @@
 #include "Halvern/detail/vyr/progress.hpp"
 
 #include "Core/CmdLine/debug_ctx.hpp"
+#include "Core/console_stream.hpp"
 
 namespace Halvern::detail::vyr {
 
@@ -17,11 +18,19 @@ Core::ProgressConsole echo_state_console(EchoState& state) {
     };
     console.is_terminal = [&state] { return state.is_terminal(); };
     console.width = [&state] { return state.columns(); };
+    // Where the state's writer ends is its own business: the display puts
+    // its lines in place itself, through the state.
+    console.live = nullptr;
     return console;
 }
 
 Core::ProgressSettings with_echo_console(Core::ProgressSettings settings) {
-    if (!settings.console) settings.console = echo_state_console(get_thread_local_echo_state());
+    if (!settings.console) {
+        settings.console = echo_state_console(get_thread_local_echo_state());
+        // The thread's state writes to standard output, which keeps the live
+        // drawing below what is echoed or logged while it is shown.
+        settings.console->live = &Core::stdout_stream();
+    }
     return settings;
 }
 

@@ -42,7 +42,8 @@ inline constexpr struct {
     void operator()(Args&&...) const noexcept {}
 } _dummy_progress_update{};
 
-/// A console that writes through `state` and asks it about the terminal.
+/// A console that writes through `state` and asks it about the terminal;
+/// the display puts its lines in place itself.
 Core::ProgressConsole echo_state_console(EchoState& state);
 
 /// The settings of a progress scope.
@@ -93,7 +94,8 @@ decltype(auto) progress_ctx(std::string caption, int64_t total, Body&& body,
 }
 
 /// The display settings completed for the calling thread: the console of
-/// its echo state unless one is given.
+/// its echo state unless one is given, drawing live on standard output
+/// (which keeps the drawing below whatever else it prints meanwhile).
 Core::ProgressSettings with_echo_console(Core::ProgressSettings settings);
 
 /// `Core::delayed_track` with the description (default "Working...") after

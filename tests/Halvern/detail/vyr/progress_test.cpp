@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Core/CmdLine/debug_ctx.hpp"
 #include "Core/TextTools/strip_ansi.hpp"
+#include "Core/console_stream.hpp"
+#include "Core/env_options.hpp"
 #include "Core/error.hpp"
 #include "Core/progress_display_fake_console.hpp"
+#include "Halvern/detail/vyr/echo.hpp"
 #include "Halvern/detail/vyr/echo_indent.hpp"
 
 namespace Halvern::detail::vyr {
@@ -18,6 +22,36 @@ using Core::testing::FakeConsole;
 using Core::testing::ScriptedClock;
 
 const std::string SHOW = "\x1b[?25h";
+
+// Standard output counts as a terminal of 60 columns while the object lives.
+class StdoutTerminal {
+  public:
+    StdoutTerminal() {
+        set("VYR_STDOUT_IS_TERMINAL", "1");
+        set("VYR_STDOUT_WIDTH", "60");
+        Core::detail::reset_env_options();
+    }
+    ~StdoutTerminal() {
+        set("VYR_STDOUT_IS_TERMINAL", nullptr);
+        set("VYR_STDOUT_WIDTH", nullptr);
+        Core::detail::reset_env_options();
+    }
+    StdoutTerminal(const StdoutTerminal&) = delete;
+    StdoutTerminal& operator=(const StdoutTerminal&) = delete;
+
+  private:
+    static void set(const char* name, const char* value) {
+#ifdef _WIN32
+        _putenv_s(name, value ? value : "");
+#else
+        if (value) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+#endif
+    }
+};
 
 // Three steps of one, all reported through the update function.
 void three_steps(const UpdateProgressFunction& update) {
@@ -149,6 +183,23 @@ TEST(DelayedTrackFrontEndTest, IndentsTheDescription) {
     std::string text = Core::TextTools::strip_ansi(term.text());
     EXPECT_NE(text.find("\r    Working... "), std::string::npos) << text;
     EXPECT_TRUE(text.ends_with(" 2/2 ?/s 0:00:00\n")) << text;
+}
+
+TEST(ProgressCtxTest, EchoedLinesGoAboveTheLiveBar) {
+    StdoutTerminal terminal;
+    Core::CapturedStream out(Core::stdout_stream(), true);
+    {
+        auto nested = echo_indent.scope();
+        ProgressCtx bar("Getting file info...", 3, {.delay = 0, .display = {.transient = false}});
+        bar.update({.advance = 1});
+        echo("Checked 1 file");
+        bar.update({.advance = 1});
+    }
+    const std::vector<std::string> screen = Core::testing::screen_lines(out.text());
+    ASSERT_EQ(screen.size(), 2u) << out.text();
+    EXPECT_EQ(screen[0], "    Checked 1 file");
+    EXPECT_TRUE(screen[1].starts_with("    Getting file info... ")) << screen[1];
+    EXPECT_NE(screen[1].find(" 2/3 "), std::string::npos) << screen[1];
 }
 
 TEST(EchoStateConsoleTest, WritesLineChunksThroughTheState) {
