@@ -41,6 +41,30 @@ std::string redraw_in_place(size_t shown, const std::vector<std::string>& lines)
     return text;
 }
 
+std::string strip_sgr(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t esc = text.find("\x1b[", at);
+        if (esc == std::string_view::npos) break;
+        // Parameter bytes (0x30-0x3F), intermediate bytes (0x20-0x2F), then
+        // the final byte; only sequences ending in 'm' are colours.
+        std::size_t end = esc + 2;
+        while (end < text.size() && text[end] >= 0x30 && text[end] <= 0x3F) ++end;
+        while (end < text.size() && text[end] >= 0x20 && text[end] <= 0x2F) ++end;
+        if (end < text.size() && text[end] == 'm') {
+            out.append(text.substr(at, esc - at));
+        } else {
+            end = std::min(end, text.size() - 1);
+            out.append(text.substr(at, end + 1 - at));
+        }
+        at = end + 1;
+    }
+    if (at < text.size()) out.append(text.substr(at));
+    return out;
+}
+
 std::string erase_in_place(size_t shown) {
     if (shown == 0) return "";
     std::string text = "\r";
@@ -54,10 +78,14 @@ ConsoleStream::ConsoleStream(Which which) : which_(which) {}
 
 void ConsoleStream::set_policy_locked(bool is_terminal) const {
     is_terminal_ = is_terminal;
+    strips_colors_only_ = false;
     if (env_non_empty("FORCE_COLOR")) {
         keeps_escapes_ = true;
     } else if (env_non_empty("NO_COLOR")) {
+        // On a terminal only the colours go: cursor moves and erasing still
+        // redraw progress lines in place.
         keeps_escapes_ = false;
+        strips_colors_only_ = is_terminal_;
     } else {
         keeps_escapes_ = is_terminal_;
     }
@@ -95,7 +123,7 @@ void ConsoleStream::write(std::string_view text) {
 void ConsoleStream::write_raw_locked(std::string_view text) {
     std::string stripped;
     if (!keeps_escapes_ && text.find('\x1b') != std::string_view::npos) {
-        stripped = TextTools::strip_ansi(text);
+        stripped = strips_colors_only_ ? detail::strip_sgr(text) : TextTools::strip_ansi(text);
         text = stripped;
     }
     if (capture_ != nullptr) {

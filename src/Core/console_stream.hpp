@@ -5,7 +5,8 @@
 /// CSI sequences, OSC 8 hyperlinks) when it does not.
 ///
 /// Colour policy, per stream: `FORCE_COLOR` (non-empty) keeps escape
-/// sequences; else `NO_COLOR` (non-empty) removes them; else they are kept
+/// sequences; else `NO_COLOR` (non-empty) removes them (on a terminal only
+/// the colour sequences, so lines are still redrawn in place); else they are kept
 /// exactly when the stream is a terminal. Whether standard output counts as
 /// a terminal is the value of `VYR_STDOUT_IS_TERMINAL` when that is set (read
 /// through `Core/env_options`, as the echo layer reads it), else whether it
@@ -69,6 +70,7 @@ private:
     mutable bool policy_decided_ = false;
     mutable bool is_terminal_ = false;
     mutable bool keeps_escapes_ = false;
+    mutable bool strips_colors_only_ = false;
     std::string* capture_ = nullptr;
     // The live lines: those to show, how many are on screen, and whether the
     // other output ended at the start of a line.
@@ -89,6 +91,8 @@ std::string redraw_in_place(size_t shown, const std::vector<std::string>& lines)
 /// Text that erases the `shown` lines drawn, leaving the cursor at the
 /// start of the first.
 std::string erase_in_place(size_t shown);
+/// `text` without its colour sequences (CSI ... "m"); other sequences stay.
+std::string strip_sgr(std::string_view text);
 }  // namespace detail
 
 /// The process's standard output.
