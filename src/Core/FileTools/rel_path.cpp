@@ -142,6 +142,16 @@ PurePath join(PathFlavour flavour, std::span<const PathPart> parts) {
     return result;
 }
 
+/// Calls `f` with each component of a text of components joined by "/".
+template <class F>
+void for_each_component(std::string_view text, F&& f) {
+    while (!text.empty()) {
+        const std::size_t slash = text.find('/');
+        f(text.substr(0, slash));
+        text = slash == std::string_view::npos ? std::string_view() : text.substr(slash + 1);
+    }
+}
+
 std::string join_components(const std::vector<std::string>& parts, std::string text = {}) {
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i > 0) text += '/';
@@ -204,9 +214,9 @@ RelPath::RelPath(const PathPart& part, const RelativeTo& relative_to)
 RelPath::RelPath(PathFlavour flavour, std::span<const PathPart> parts, const PathPart* relative_to)
     : flavour_(flavour) {
     PurePath path = join(flavour, parts);
+    std::size_t skip = 0;
     if (relative_to == nullptr) {
         if (path.anchored()) throw ValueError(repr(posix_str(path)) + " is not a relative path");
-        parts_ = std::move(path.parts);
     } else {
         PurePath base = join(flavour, {relative_to, 1});
         const std::vector<std::string> pk = component_keys(flavour, path.parts);
@@ -216,26 +226,34 @@ RelPath::RelPath(PathFlavour flavour, std::span<const PathPart> parts, const Pat
             throw ValueError(repr(posix_str(path)) + " is not in the subpath of " +
                              repr(posix_str(base)));
         }
-        parts_.assign(path.parts.begin() + static_cast<std::ptrdiff_t>(bk.size()),
-                      path.parts.end());
+        skip = bk.size();
     }
-    if (flavour_ == PathFlavour::Windows) folded_ = component_keys(flavour_, parts_);
+    for (std::size_t i = skip; i < path.parts.size(); ++i) {
+        if (i > skip) text_ += '/';
+        text_ += path.parts[i];
+    }
+    if (flavour_ == PathFlavour::Windows) folded_ = fold_case(text_);
 }
 
-const std::vector<std::string>& RelPath::keys() const noexcept {
-    return flavour_ == PathFlavour::Windows ? folded_ : parts_;
+const std::string& RelPath::keys() const noexcept {
+    return flavour_ == PathFlavour::Windows ? folded_ : text_;
 }
 
-std::string RelPath::str() const { return parts_.empty() ? "." : join_components(parts_); }
+std::vector<std::string> RelPath::parts() const {
+    std::vector<std::string> result;
+    for_each_component(text_, [&](std::string_view part) { result.emplace_back(part); });
+    return result;
+}
 
-std::string RelPath::name() const { return parts_.empty() ? std::string() : parts_.back(); }
+std::string RelPath::str() const { return text_.empty() ? "." : text_; }
+
+std::string RelPath::name() const { return text_.substr(text_.rfind('/') + 1); }
 
 RelPath RelPath::parent() const {
     RelPath result = *this;
-    if (!result.parts_.empty()) {
-        result.parts_.pop_back();
-        if (!result.folded_.empty()) result.folded_.pop_back();
-    }
+    const std::size_t slash = text_.rfind('/');
+    result.text_.resize(slash == std::string::npos ? 0 : slash);
+    if (flavour_ == PathFlavour::Windows) result.folded_ = fold_case(result.text_);
     return result;
 }
 
@@ -255,15 +273,22 @@ bool operator==(const RelPath& a, const RelPath& b) {
 
 std::strong_ordering operator<=>(const RelPath& a, const RelPath& b) {
     if (a.flavour_ != b.flavour_) return a.flavour_ <=> b.flavour_;
-    return a.keys() <=> b.keys();
+    // Component by component: "/" ends a component, so it sorts first.
+    const std::string& x = a.keys();
+    const std::string& y = b.keys();
+    const std::size_t n = std::min(x.size(), y.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (x[i] == y[i]) continue;
+        if (x[i] == '/') return std::strong_ordering::less;
+        if (y[i] == '/') return std::strong_ordering::greater;
+        return static_cast<unsigned char>(x[i]) <=> static_cast<unsigned char>(y[i]);
+    }
+    return x.size() <=> y.size();
 }
 
 size_t RelPath::hash() const noexcept {
-    size_t h = std::hash<int>{}(static_cast<int>(flavour_));
-    for (const std::string& key : keys()) {
-        h ^= std::hash<std::string>{}(key) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-    }
-    return h;
+    const size_t h = std::hash<int>{}(static_cast<int>(flavour_));
+    return h ^ (std::hash<std::string>{}(keys()) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
 }
 
 #define CORE_REL_PATH_FLAVOUR_CONSTRUCTORS(Name, Flavour)                                   \
@@ -282,9 +307,10 @@ CORE_REL_PATH_FLAVOUR_CONSTRUCTORS(RelPosixPath, PathFlavour::Posix)
 
 std::filesystem::path operator/(const std::filesystem::path& dir, const RelPath& rel) {
     std::filesystem::path result = dir;
-    for (const std::string& part : rel.parts()) {
+    const std::string text = rel.empty() ? std::string() : rel.str();
+    for_each_component(text, [&](std::string_view part) {
         result /= std::filesystem::path(std::u8string(part.begin(), part.end()));
-    }
+    });
     return result;
 }
 

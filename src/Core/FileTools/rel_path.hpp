@@ -70,8 +70,8 @@ public:
 
     PathFlavour flavour() const noexcept { return flavour_; }
     /// The components, letters as given.
-    const std::vector<std::string>& parts() const noexcept { return parts_; }
-    bool empty() const noexcept { return parts_.empty(); }
+    std::vector<std::string> parts() const;
+    bool empty() const noexcept { return text_.empty(); }
 
     /// Text form: the components joined by "/"; "." for the empty path.
     std::string str() const;
@@ -101,12 +101,14 @@ protected:
     RelPath(PathFlavour flavour, std::span<const PathPart> parts, const PathPart* relative_to);
 
 private:
-    /// The components as the flavour compares them.
-    const std::vector<std::string>& keys() const noexcept;
+    /// The components as the flavour compares them, joined by "/".
+    const std::string& keys() const noexcept;
 
+    // The components joined by "/" (no component holds one), so that a path
+    // costs one text: manifests hold thousands of them.
     PathFlavour flavour_;
-    std::vector<std::string> parts_;
-    std::vector<std::string> folded_;  // lower-cased components, Windows flavour only
+    std::string text_;
+    std::string folded_;  // `text_` lower-cased, Windows flavour only
 };
 
 /// A relative path with the Windows rules, on any system.

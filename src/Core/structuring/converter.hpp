@@ -330,6 +330,12 @@ private:
             return std::nullopt;
         }
         T result{};
+        if constexpr (requires(std::size_t n) { result.reserve(n); }) {
+            // Room for every entry at once: no growth beyond what is needed.
+            std::size_t count = 0;
+            data_for_each_entry(data, [&](const Value&, const auto&) { ++count; });
+            result.reserve(count);
+        }
         bool complete = true;
         data_for_each_entry(data, [&](const Value& k, const auto& v) {
             walk.enter_key(k);

@@ -28,6 +28,12 @@ public:
     const_iterator begin() const noexcept { return entries_.begin(); }
     const_iterator end() const noexcept { return entries_.end(); }
 
+    /// Makes room for `count` entries.
+    void reserve(std::size_t count) {
+        entries_.reserve(count);
+        index_.reserve(count);
+    }
+
     /// Sets `key`: appended when new, replaced in place otherwise.
     void insert_or_assign(K key, V value) {
         const std::size_t hash = Hash{}(key);

@@ -168,6 +168,9 @@ TEST(RelPathTest, EqualityHashAndOrderFollowTheFlavour) {
         {RelWindowsPath("B"), RelWindowsPath("a"), false, false},
         {RelPosixPath("B"), RelPosixPath("a"), false, true},
         {RelPosixPath("a"), RelPosixPath("a/b"), false, true},
+        // Component by component: "a" ends before "a-b" and "a.b" begin.
+        {RelPosixPath("a/z"), RelPosixPath("a-b"), false, true},
+        {RelWindowsPath("A/z"), RelWindowsPath("a.b"), false, true},
         {RelPosixPath("a\\b"), RelWindowsPath("a/b"), false, true},
         {RelPosixPath("a/b"), RelWindowsPath("a/b"), false, true},
     };
