@@ -13,7 +13,7 @@
 namespace Core::App {
 namespace {
 
-// Nested fields may appear in a spec, but not in a spec of a spec.
+// Nested fields may appear in a format specifier, but not in one nested there.
 constexpr int MAX_NESTING = 2;
 
 size_t utf8_length(std::string_view text) {
@@ -62,7 +62,7 @@ std::string utf8_encode(uint32_t cp) {
 bool is_align(char c) { return c == '<' || c == '>' || c == '^' || c == '='; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A parsed format spec.
+// A parsed format specifier.
 struct Spec {
     std::string text;  // as written, for messages
     std::string fill = " ";
@@ -144,7 +144,7 @@ char number_align(const Spec& spec) {
     return spec.zero ? '=' : '>';
 }
 
-// `body` padded to the spec's width; `lead` (sign and base prefix) goes
+// `body` padded to the field's width; `lead` (sign and base prefix) goes
 // before the fill for '=' alignment.
 std::string pad(const Spec& spec, std::string lead, std::string body, char align) {
     const size_t length = utf8_length(lead) + utf8_length(body);
