@@ -58,11 +58,19 @@ public:
     const std::filesystem::path& path() const noexcept { return final_; }
 
 private:
+    // The system's half: each fails with OSError naming the final path.
+    /// Creates a new temporary file in `dir` and opens it for writing.
+    void open_temporary(const std::filesystem::path& dir, unsigned mode);
+    /// Closes the open file.
+    void close_file();
+    /// Renames the closed temporary file to the final name.
+    void rename_into_place();
+    /// Closes the file if open and removes the temporary file if any.
     void discard() noexcept;
 
     std::filesystem::path final_;
     std::filesystem::path temporary_;
-    std::intptr_t handle_;
+    std::intptr_t handle_ = -1;
     bool open_ = false;
 };
 

@@ -5,22 +5,22 @@
 #include <atomic>
 #include <cerrno>
 
-#include "Core/FileTools/file_time.hpp"
 #include "Core/error.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
+#include "zazodeverovev/impl/output_file_platform.hpp"
 
 namespace zazodeverovev::impl {
 
 namespace {
 
-std::atomic<unsigned long> temporary_counter{0};
-
 [[noreturn]] void fail(int error_number, const std::filesystem::path& path) {
     throw Core::OSError::from_errno(error_number, path.string());
 }
 
-/// Makes sure that `dir` is a directory of its own: made when missing,
-/// refused when it is a symbolic link or something else.
+}  // namespace
+
+namespace detail {
+
 void ensure_real_directory(const std::filesystem::path& dir) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         struct stat st;
@@ -38,33 +38,17 @@ void ensure_real_directory(const std::filesystem::path& dir) {
     fail(EEXIST, dir);
 }
 
-}  // namespace
-
-std::filesystem::path make_directories(const std::filesystem::path& root, const Core::FileTools::RelPath& rel) {
-    const auto inside = contained_path(rel);
-    if (!inside) throw Core::ValueError(Core::repr(rel.str()) + " lies outside the destination directory");
-    std::error_code ec;
-    std::filesystem::create_directories(root, ec);
-    if (ec) fail(ec.value(), root);
-    std::filesystem::path dir = root;
-    for (const std::string& part : inside->parts()) {
-        dir /= part;
-        ensure_real_directory(dir);
-    }
-    return dir;
+std::string temporary_file_name() {
+    static std::atomic<unsigned long> counter{0};
+    return ".vvz-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
 }
 
-OutputFile::OutputFile(const std::filesystem::path& root, const Core::FileTools::RelPath& rel, unsigned mode)
-    : handle_(-1) {
-    const auto inside = contained_path(rel);
-    if (!inside) throw Core::ValueError(Core::repr(rel.str()) + " lies outside the destination directory");
-    if (inside->empty()) throw Core::ValueError(Core::repr(rel.str()) + " names no file");
-    const std::filesystem::path dir = make_directories(root, inside->parent());
-    final_ = dir / inside->name();
+}  // namespace detail
 
+void OutputFile::open_temporary(const std::filesystem::path& dir, unsigned mode) {
     int fd;
     do {
-        temporary_ = dir / (".vvz-" + std::to_string(::getpid()) + "-" + std::to_string(++temporary_counter) + ".tmp");
+        temporary_ = dir / detail::temporary_file_name();
         fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                     static_cast<mode_t>(mode & 0777));
     } while (fd < 0 && (errno == EINTR || errno == EEXIST));
@@ -75,8 +59,6 @@ OutputFile::OutputFile(const std::filesystem::path& root, const Core::FileTools:
     handle_ = fd;
     open_ = true;
 }
-
-OutputFile::~OutputFile() { discard(); }
 
 void OutputFile::write(std::span<const std::byte> data) {
     const int fd = static_cast<int>(handle_);
@@ -90,28 +72,13 @@ void OutputFile::write(std::span<const std::byte> data) {
     }
 }
 
-void OutputFile::commit(const std::optional<Core::DateTime>& mtime) {
+void OutputFile::close_file() {
     open_ = false;
-    if (::close(static_cast<int>(handle_)) != 0) {
-        const int error_number = errno;
-        discard();
-        fail(error_number, final_);
-    }
-    try {
-        if (mtime) Core::FileTools::set_file_mtime(temporary_, *mtime);
-    } catch (const Core::OSError& e) {
-        discard();
-        fail(e.error_number(), final_);
-    } catch (...) {
-        discard();
-        throw;
-    }
-    if (::rename(temporary_.c_str(), final_.c_str()) != 0) {
-        const int error_number = errno;
-        discard();
-        fail(error_number, final_);
-    }
-    temporary_.clear();
+    if (::close(static_cast<int>(handle_)) != 0) fail(errno, final_);
+}
+
+void OutputFile::rename_into_place() {
+    if (::rename(temporary_.c_str(), final_.c_str()) != 0) fail(errno, final_);
 }
 
 void OutputFile::discard() noexcept {

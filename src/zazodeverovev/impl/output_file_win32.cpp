@@ -4,15 +4,13 @@
 #include <atomic>
 #include <cerrno>
 
-#include "Core/FileTools/file_time.hpp"
 #include "Core/error.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
+#include "zazodeverovev/impl/output_file_platform.hpp"
 
 namespace zazodeverovev::impl {
 
 namespace {
-
-std::atomic<unsigned long> temporary_counter{0};
 
 /// The C library's error number closest to a Windows error code.
 int errno_of(DWORD code) {
@@ -40,8 +38,10 @@ int errno_of(DWORD code) {
     throw Core::OSError::from_errno(errno_of(code), path.string());
 }
 
-/// Makes sure that `dir` is a directory of its own: made when missing,
-/// refused when it is a link (reparse point) or something else.
+}  // namespace
+
+namespace detail {
+
 void ensure_real_directory(const std::filesystem::path& dir) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const DWORD attributes = ::GetFileAttributesW(dir.c_str());
@@ -60,34 +60,18 @@ void ensure_real_directory(const std::filesystem::path& dir) {
     fail(ERROR_ALREADY_EXISTS, dir);
 }
 
-}  // namespace
-
-std::filesystem::path make_directories(const std::filesystem::path& root, const Core::FileTools::RelPath& rel) {
-    const auto inside = contained_path(rel);
-    if (!inside) throw Core::ValueError(Core::repr(rel.str()) + " lies outside the destination directory");
-    std::error_code ec;
-    std::filesystem::create_directories(root, ec);
-    if (ec) throw Core::OSError::from_errno(ENOENT, root.string());
-    std::filesystem::path dir = root;
-    for (const std::string& part : inside->parts()) {
-        dir /= part;
-        ensure_real_directory(dir);
-    }
-    return dir;
+std::string temporary_file_name() {
+    static std::atomic<unsigned long> counter{0};
+    return ".vvz-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter) + ".tmp";
 }
 
-OutputFile::OutputFile(const std::filesystem::path& root, const Core::FileTools::RelPath& rel, unsigned)
-    : handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
-    const auto inside = contained_path(rel);
-    if (!inside) throw Core::ValueError(Core::repr(rel.str()) + " lies outside the destination directory");
-    if (inside->empty()) throw Core::ValueError(Core::repr(rel.str()) + " names no file");
-    const std::filesystem::path dir = make_directories(root, inside->parent());
-    final_ = dir / inside->name();
+}  // namespace detail
 
+// The permission bits have no counterpart here.
+void OutputFile::open_temporary(const std::filesystem::path& dir, unsigned) {
     HANDLE h;
     do {
-        temporary_ = dir / (".vvz-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                            std::to_string(++temporary_counter) + ".tmp");
+        temporary_ = dir / detail::temporary_file_name();
         h = ::CreateFileW(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                           nullptr);
     } while (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS);
@@ -100,8 +84,6 @@ OutputFile::OutputFile(const std::filesystem::path& root, const Core::FileTools:
     open_ = true;
 }
 
-OutputFile::~OutputFile() { discard(); }
-
 void OutputFile::write(std::span<const std::byte> data) {
     HANDLE h = reinterpret_cast<HANDLE>(handle_);
     while (!data.empty()) {
@@ -112,28 +94,15 @@ void OutputFile::write(std::span<const std::byte> data) {
     }
 }
 
-void OutputFile::commit(const std::optional<Core::DateTime>& mtime) {
+void OutputFile::close_file() {
     open_ = false;
-    if (!::CloseHandle(reinterpret_cast<HANDLE>(handle_))) {
-        const DWORD code = ::GetLastError();
-        discard();
-        fail(code, final_);
-    }
-    try {
-        if (mtime) Core::FileTools::set_file_mtime(temporary_, *mtime);
-    } catch (const Core::OSError& e) {
-        discard();
-        throw Core::OSError::from_errno(e.error_number(), final_.string());
-    } catch (...) {
-        discard();
-        throw;
-    }
+    if (!::CloseHandle(reinterpret_cast<HANDLE>(handle_))) fail(::GetLastError(), final_);
+}
+
+void OutputFile::rename_into_place() {
     if (!::MoveFileExW(temporary_.c_str(), final_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        const DWORD code = ::GetLastError();
-        discard();
-        fail(code, final_);
+        fail(::GetLastError(), final_);
     }
-    temporary_.clear();
 }
 
 void OutputFile::discard() noexcept {
