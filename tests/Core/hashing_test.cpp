@@ -6,13 +6,13 @@
 #include <cstring>
 #include <sstream>
 
-#include "Core/FileTools/test_files.hpp"
+#include "support/temp_dir.hpp"
 #include "Core/error.hpp"
 
 namespace Core::hashing {
 namespace {
 
-using FileTools::test_support::TempDir;
+using ::test_support::TempDir;
 
 /// 131076 bytes: every byte value 512 times, then "tail".
 std::string sample_data() {

@@ -102,15 +102,4 @@ ProgramResult run_veruvizaver(const std::vector<std::string>& args, RunOptions o
     return run_program(VERUVIZAVER_EXE, args, options);
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veruvizaver-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 }  // namespace test_support

@@ -32,18 +32,4 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
 /// (NO_COLOR, FORCE_COLOR, VYR_* and VERUVIZAVER_* removed, COLUMNS=80).
 ProgramResult run_veruvizaver(const std::vector<std::string>& args, RunOptions options = {});
 
-/// A fresh empty directory under the system's temporary directory,
-/// removed with its contents when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const noexcept { return path_; }
-
-private:
-    std::string path_;
-};
-
 }  // namespace test_support

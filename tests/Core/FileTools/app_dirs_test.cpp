@@ -3,37 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
+
+#include "support/scoped_env.hpp"
 
 namespace Core::FileTools {
 namespace {
 
-/// Sets environment variables for one test and restores them.
-class ScopedEnv {
-public:
-    void set(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                ::unsetenv(it->first.c_str());
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using test_support::ScopedEnv;
 
 TEST(AppDirs, XdgVariablesAndTheirDefaults) {
     ScopedEnv env;

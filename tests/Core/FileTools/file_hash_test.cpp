@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Core/FileTools/test_files.hpp"
+#include "support/temp_dir.hpp"
 #include "Core/error.hpp"
 
 namespace Core::FileTools {
 namespace {
 
-using test_support::TempDir;
+using ::test_support::TempDir;
 
 TEST(FileHashTest, DigestOfDataAndContent) {
     TempDir dir;

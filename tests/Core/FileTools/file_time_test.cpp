@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "Core/FileTools/test_files.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
 #include "Core/Platform/file_times.hpp"
 #include "Core/error.hpp"
 
 namespace Core::FileTools {
 namespace {
 
-using test_support::TempDir;
+using ::test_support::TempDir;
 
 DateTime dt(int y, int mo, int d, int h, int mi, int s, int us, std::optional<int> offset) {
     return DateTime{Date{y, mo, d}, Time{h, mi, s, us, offset}};
@@ -125,30 +126,9 @@ TEST(FileTimeTest, MissingFileFails) {
 }
 
 #ifndef _WIN32
-/// Sets the TZ variable for one test and puts the old value back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (old_) {
-            ::setenv("TZ", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
 TEST(FileTimeTest, LocalModificationTimeFollowsTheZoneRules) {
     // Central European time, with its daylight-saving rules.
-    ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    ::test_support::ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     TempDir dir;
     const auto file = dir.write("f.bin", "");
     struct Case {

@@ -14,25 +14,14 @@
 #include "Core/console_stream.hpp"
 #include "Core/error.hpp"
 #include "capture_handler.hpp"
+#include "support/temp_dir.hpp"
 
 namespace Core::Logging {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() : path_(fs::temp_directory_path() / ("logging-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + std::to_string(counter_++))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string file(const char* name) const { return (path_ / name).string(); }
-
-private:
-    static inline int counter_ = 0;
-    fs::path path_;
-};
+using ::test_support::TempDir;
 
 std::string read_file(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
@@ -50,19 +39,19 @@ Logger& file_logger(const std::string& base, const std::shared_ptr<Handler>& han
 
 TEST(FileHandler, WritesEachRecordAsALineAndTheFileIsCurrent) {
     TempDir dir;
-    auto handler = std::make_shared<FileHandler>(dir.file("app.log"));
+    auto handler = std::make_shared<FileHandler>((dir.path() / "app.log").string());
     handler->setFormatter(std::make_shared<Formatter>("%(levelname)s %(message)s"));
     Logger& log = file_logger("file", handler);
     log.info("first");
-    EXPECT_EQ(read_file(dir.file("app.log")), "INFO first\n");
+    EXPECT_EQ(read_file((dir.path() / "app.log").string()), "INFO first\n");
     log.error("second\nline");
-    EXPECT_EQ(read_file(dir.file("app.log")), "INFO first\nERROR second\nline\n");
+    EXPECT_EQ(read_file((dir.path() / "app.log").string()), "INFO first\nERROR second\nline\n");
     EXPECT_TRUE(fs::path(handler->baseFilename()).is_absolute());
 }
 
 TEST(FileHandler, ModesDelayAndReopening) {
     TempDir dir;
-    std::string name = dir.file("app.log");
+    std::string name = (dir.path() / "app.log").string();
     {
         std::ofstream(name) << "old\n";
     }
@@ -77,7 +66,7 @@ TEST(FileHandler, ModesDelayAndReopening) {
     auto truncate = std::make_shared<FileHandler>(name, FileHandler::Options{.mode = "w"});
     EXPECT_EQ(read_file(name), "");
 
-    std::string delayed = dir.file("delayed.log");
+    std::string delayed = (dir.path() / "delayed.log").string();
     auto lazy = std::make_shared<FileHandler>(delayed, FileHandler::Options{.delay = true});
     EXPECT_FALSE(fs::exists(delayed));
     file_logger("delay", lazy).warning("now");
@@ -86,19 +75,19 @@ TEST(FileHandler, ModesDelayAndReopening) {
 
 TEST(FileHandler, RefusesWhatItCannotOpenOrEncode) {
     TempDir dir;
-    EXPECT_THROW(FileHandler(dir.file("missing/dir/app.log")), OSError);
+    EXPECT_THROW(FileHandler((dir.path() / "missing/dir/app.log").string()), OSError);
     try {
-        FileHandler h(dir.file("x.log"), FileHandler::Options{.encoding = "latin-1"});
+        FileHandler h((dir.path() / "x.log").string(), FileHandler::Options{.encoding = "latin-1"});
         FAIL() << "no failure";
     } catch (const ValueError& e) {
         EXPECT_STREQ(e.what(), "unsupported log file encoding 'latin-1'");
     }
-    FileHandler utf8(dir.file("y.log"), FileHandler::Options{.encoding = "UTF-8"});
+    FileHandler utf8((dir.path() / "y.log").string(), FileHandler::Options{.encoding = "UTF-8"});
 }
 
 TEST(FileHandler, ConcurrentRecordsStayWholeLines) {
     TempDir dir;
-    auto handler = std::make_shared<FileHandler>(dir.file("threads.log"));
+    auto handler = std::make_shared<FileHandler>((dir.path() / "threads.log").string());
     handler->setFormatter(std::make_shared<Formatter>("%(threadName)s %(message)s end"));
     Logger& log = file_logger("threads", handler);
     constexpr int threads = 4, records = 10000;
@@ -111,7 +100,7 @@ TEST(FileHandler, ConcurrentRecordsStayWholeLines) {
     }
     for (auto& w : workers) w.join();
 
-    std::ifstream in(dir.file("threads.log"));
+    std::ifstream in((dir.path() / "threads.log").string());
     std::regex line_form(R"(worker-(\d) record (\d+) of thread (\d) with some padding text end)");
     std::vector<std::set<int>> seen(threads);
     std::string line;

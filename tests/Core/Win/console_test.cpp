@@ -9,6 +9,7 @@
 
 #include "Core/Win/console_platform.hpp"
 #include "Core/error.hpp"
+#include "support/scoped_env.hpp"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -133,29 +134,7 @@ TEST(ConsoleModes, UpdateChangesOnlyTheMaskedBitsAndOnlyWhenNeeded) {
 
 #ifndef _WIN32
 
-// Sets or removes an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-
-private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 // Puts `fd` in place of the process's standard output while alive.
 class ScopedStdout {

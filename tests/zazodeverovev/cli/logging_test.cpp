@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/run_program.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -85,15 +86,15 @@ TEST(ProgramLogging, LogFileOptionNamesTheProcessLogFile) {
     // Without the option: the per-user log directory of the application.
     TempDir state;
     const auto by_default = run_veruvizaver({"--debug-logging-config", "nop"},
-                                            {.env = {{"XDG_STATE_HOME", state.path()}}});
-    EXPECT_NE(by_default.err.find("Default log file is " + state.path() + "/veruvizaver/log/veruvizaver.log"),
+                                            {.env = {{"XDG_STATE_HOME", state.path().string()}}});
+    EXPECT_NE(by_default.err.find("Default log file is " + (state.path() / "veruvizaver/log/veruvizaver.log").string()),
               std::string::npos)
         << by_default.err;
 }
 
 TEST(ProgramLogging, UnreadableConfigurationFileIsAUserError) {
     TempDir dir;
-    const std::string file = dir.path() + "/logging.yaml";
+    const std::string file = (dir.path() / "logging.yaml").string();
     std::ofstream(file) << "version: 1\n";
     const auto result = run_veruvizaver({"--logging-config", file, "nop"});
     EXPECT_NE(result.out.find("reading logging configuration file " + file), std::string::npos)

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "support/run_program.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(Program, UsageFailuresPrintUsageHintAndErrorWithCode2) {
 
 TEST(Program, PathArgumentViolationsAreUsageFailures) {
     test_support::TempDir dir;
-    std::string file = dir.path() + "/x";
+    std::string file = (dir.path() / "x").string();
     std::ofstream(file) << "x";
     auto result = run_veruvizaver({"extract", file});
     EXPECT_EQ(result.out, usage_failure(kExtractUsage, "veruvizaver extract --help",

@@ -7,31 +7,11 @@
 
 #include "Core/FileTools/file_time.hpp"
 #include "Core/error.hpp"
+#include "support/scoped_env.hpp"
 #include "zazodeverovev/test_support.hpp"
 
 namespace zazodeverovev::impl {
 namespace {
-
-/// Sets the process's zone for the test and puts the old one back.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ZoneScope() {
-        if (old_) {
-            ::setenv("TZ", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TZ");
-        }
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
 
 TEST(GetFileInfo, TimeInTheLocalZoneSizeAndDigest) {
     test_support::TempDir dir;
@@ -39,7 +19,7 @@ TEST(GetFileInfo, TimeInTheLocalZoneSizeAndDigest) {
     const auto winter = dir.write("winter.bin", "Tessel\n");
     Core::FileTools::set_file_mtime(summer, {{2023, 7, 1}, {12, 0, 0, 250000, 0}});
     Core::FileTools::set_file_mtime(winter, {{2023, 1, 15}, {23, 30, 0, 5000, std::nullopt}});
-    ZoneScope zone("Europe/Warsaw");
+    ::test_support::ScopedTimeZone zone("Europe/Warsaw");
     const GetFileInfo get_file_info;
     EXPECT_EQ(get_file_info(summer), (FileInfo{0, "ef46db3751d8e999", {{2023, 7, 1}, {14, 0, 0, 250000, 7200}}}));
     const FileInfo w = get_file_info(winter);

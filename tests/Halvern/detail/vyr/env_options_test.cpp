@@ -12,22 +12,11 @@
 #include "Core/console_stream.hpp"
 #include "Core/warnings.hpp"
 #include "Halvern/detail/vyr/echo_indent.hpp"
+#include "support/scoped_env.hpp"
 #include "Halvern/detail/vyr/echo_state.hpp"
 
 namespace Halvern::detail::vyr {
 namespace {
-
-void set_env(const char* name, const std::optional<std::string>& value) {
-#ifdef _WIN32
-    _putenv_s(name, value ? value->c_str() : "");
-#else
-    if (value) {
-        ::setenv(name, value->c_str(), 1);
-    } else {
-        ::unsetenv(name);
-    }
-#endif
-}
 
 // Sets both variables for one test, collects warnings and the records of
 // the "vyr" logger, and puts everything back afterwards.
@@ -39,18 +28,20 @@ class EnvOptionsTest : public ::testing::Test {
         Core::Logging::Logger& log = Core::Logging::get_logger("vyr");
         log.setLevel(Core::Logging::DEBUG);
         log.addHandler(records_);
+        env_.emplace();
+        env_->set("VYR_STDOUT_IS_TERMINAL", nullptr);
+        env_->set("VYR_STDOUT_WIDTH", nullptr);
         detail::reset_env_options();
     }
     void TearDown() override {
-        set_env("VYR_STDOUT_IS_TERMINAL", std::nullopt);
-        set_env("VYR_STDOUT_WIDTH", std::nullopt);
+        env_.reset();
         Core::Logging::get_logger("vyr").removeHandler(records_);
         Core::set_show_warning(previous_show_);
         detail::reset_env_options();
     }
     void set(std::optional<std::string> is_terminal, std::optional<std::string> width) {
-        set_env("VYR_STDOUT_IS_TERMINAL", is_terminal);
-        set_env("VYR_STDOUT_WIDTH", width);
+        env_->set("VYR_STDOUT_IS_TERMINAL", is_terminal ? is_terminal->c_str() : nullptr);
+        env_->set("VYR_STDOUT_WIDTH", width ? width->c_str() : nullptr);
         detail::reset_env_options();
     }
 
@@ -60,6 +51,7 @@ class EnvOptionsTest : public ::testing::Test {
     EchoState state_{echo_indent, [](std::string_view) {}};
 
   private:
+    std::optional<test_support::ScopedEnv> env_;
     Core::ShowWarning previous_show_;
 };
 

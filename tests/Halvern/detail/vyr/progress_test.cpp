@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "Core/error.hpp"
 #include "Core/progress_display_fake_console.hpp"
 #include "Halvern/detail/vyr/echo.hpp"
+#include "support/scoped_env.hpp"
 #include "Halvern/detail/vyr/echo_indent.hpp"
 
 namespace Halvern::detail::vyr {
@@ -26,31 +29,20 @@ const std::string SHOW = "\x1b[?25h";
 // Standard output counts as a terminal of 60 columns while the object lives.
 class StdoutTerminal {
   public:
-    StdoutTerminal() {
-        set("VYR_STDOUT_IS_TERMINAL", "1");
-        set("VYR_STDOUT_WIDTH", "60");
+    StdoutTerminal() : env_(std::in_place) {
+        env_->set("VYR_STDOUT_IS_TERMINAL", "1");
+        env_->set("VYR_STDOUT_WIDTH", "60");
         Core::detail::reset_env_options();
     }
     ~StdoutTerminal() {
-        set("VYR_STDOUT_IS_TERMINAL", nullptr);
-        set("VYR_STDOUT_WIDTH", nullptr);
+        env_.reset();
         Core::detail::reset_env_options();
     }
     StdoutTerminal(const StdoutTerminal&) = delete;
     StdoutTerminal& operator=(const StdoutTerminal&) = delete;
 
   private:
-    static void set(const char* name, const char* value) {
-#ifdef _WIN32
-        _putenv_s(name, value ? value : "");
-#else
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-#endif
-    }
+    std::optional<test_support::ScopedEnv> env_;
 };
 
 // Three steps of one, all reported through the update function.
