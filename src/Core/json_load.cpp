@@ -8,20 +8,12 @@
 #include <vector>
 
 #include "Core/json.hpp"
+#include "Core/json_reading.hpp"
 
 namespace Core::json {
 
-namespace {
+namespace detail {
 
-// Long double floats let the parser accept exponents far beyond the range of
-// double; the number's own text is what the value is made from.
-using JsonType = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t,
-                                      std::uint64_t, long double>;
-
-/// The canonical text of an exact decimal for a JSON number: the digits
-/// with the point where it belongs while the exponent is small
-/// ("0.10", "123.450", "-0.0"), else one digit, a fraction and an exponent
-/// ("1E+5", "1.5E-7", "0E-7").
 std::string decimal_text(std::string_view number) {
     const bool negative = number.starts_with('-');
     if (negative) number.remove_prefix(1);
@@ -71,8 +63,22 @@ std::string decimal_text(std::string_view number) {
     return text;
 }
 
+std::string parse_error_text(const nlohmann::detail::exception& e) {
+    std::string message = e.what();
+    // Without the library's "[json.exception.parse_error.101] " tag.
+    if (message.starts_with("[json.exception.")) {
+        const size_t end = message.find("] ");
+        if (end != std::string::npos) message.erase(0, end + 2);
+    }
+    return message;
+}
+
+}  // namespace detail
+
+namespace {
+
 /// Builds the value from the parser's events.
-class Builder final : public nlohmann::json_sax<JsonType> {
+class Builder final : public nlohmann::json_sax<detail::JsonType> {
 public:
     explicit Builder(const LoadSettings& settings) : settings_(settings) {}
 
@@ -91,7 +97,7 @@ public:
         // Integers beyond 64 bits come here too.
         if (text.find_first_of(".eE") == std::string::npos) return big_integer(text);
         return add(settings_.parse_float ? settings_.parse_float(text)
-                                         : Value(Decimal{decimal_text(text)}));
+                                         : Value(Decimal{detail::decimal_text(text)}));
     }
     bool string(string_t& s) override { return add(Value(std::move(s))); }
     bool binary(binary_t&) override { return false; }  // not produced for JSON text
@@ -113,13 +119,7 @@ public:
 
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& e) override {
-        std::string message = e.what();
-        // Without the library's "[json.exception.parse_error.101] " tag.
-        if (message.starts_with("[json.exception.")) {
-            const size_t end = message.find("] ");
-            if (end != std::string::npos) message.erase(0, end + 2);
-        }
-        error_ = std::move(message);
+        error_ = detail::parse_error_text(e);
         return false;
     }
 
@@ -134,7 +134,7 @@ private:
 
     bool big_integer(const std::string& text) {
         return add(settings_.parse_int ? settings_.parse_int(text)
-                                       : Value(Decimal{decimal_text(text)}));
+                                       : Value(Decimal{detail::decimal_text(text)}));
     }
 
     bool add(Value v) {
@@ -164,7 +164,7 @@ private:
 template <class Input>
 Value parse(Input&& input, const LoadSettings& settings) {
     Builder builder(settings);
-    if (!JsonType::sax_parse(std::forward<Input>(input), &builder)) {
+    if (!detail::JsonType::sax_parse(std::forward<Input>(input), &builder)) {
         throw JSONDecodeError(builder.error());
     }
     return builder.take();

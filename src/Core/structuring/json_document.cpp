@@ -1,15 +1,14 @@
 #include "Core/structuring/json_document.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <limits>
 
 #include "Core/json.hpp"
+#include "Core/json_reading.hpp"
 
 namespace Core::structuring {
 
 /// Builds the nodes from the parser's events.
-class JsonDocumentBuilder final : public nlohmann::json_sax<nlohmann::json> {
+class JsonDocumentBuilder final : public nlohmann::json_sax<json::detail::JsonType> {
 public:
     explicit JsonDocumentBuilder(JsonDocument& doc) : doc_(doc) {}
 
@@ -26,10 +25,12 @@ public:
         if (u <= static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max())) {
             return number_integer(static_cast<number_integer_t>(u));
         }
-        return text_node(JsonDocument::Kind::Decimal, std::to_string(u));
+        return text_node(JsonDocument::Kind::Decimal, json::detail::decimal_text(std::to_string(u)));
     }
+    // Integers beyond 64 bits come here too; like `loads`, they become exact
+    // decimals.
     bool number_float(number_float_t, const string_t& text) override {
-        return text_node(JsonDocument::Kind::Decimal, text);
+        return text_node(JsonDocument::Kind::Decimal, json::detail::decimal_text(text));
     }
     bool string(string_t& s) override { return text_node(JsonDocument::Kind::Text, s); }
     bool binary(binary_t&) override { return false; }  // not produced for JSON text
@@ -46,13 +47,7 @@ public:
     bool end_array() override { return close(); }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-        std::string message = e.what();
-        // Without the library's "[json.exception.parse_error.101] " tag.
-        if (message.starts_with("[json.exception.")) {
-            const std::size_t end = message.find("] ");
-            if (end != std::string::npos) message.erase(0, end + 2);
-        }
-        error_ = std::move(message);
+        error_ = json::detail::parse_error_text(e);
         return false;
     }
 
@@ -113,7 +108,7 @@ private:
 
 JsonDocument::JsonDocument(std::string_view text) {
     JsonDocumentBuilder builder(*this);
-    if (!nlohmann::json::sax_parse(text, &builder)) throw json::JSONDecodeError(builder.error());
+    if (!json::detail::JsonType::sax_parse(text, &builder)) throw json::JSONDecodeError(builder.error());
     if (texts_.size() > NONE || nodes_.size() >= NONE) throw json::JSONDecodeError("document too large");
     nodes_.shrink_to_fit();
     texts_.shrink_to_fit();

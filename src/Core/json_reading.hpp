@@ -1,0 +1,29 @@
+#pragma once
+// What reading JSON text shares between `loads` and `JsonDocument`: the
+// parser's value kind, the exact text of numbers and failure texts.
+
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Core::json::detail {
+
+// Long double floats let the parser accept exponents far beyond the range of
+// double; the number's own text is what the value is made from.
+using JsonType = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t,
+                                      std::uint64_t, long double>;
+
+/// The canonical text of an exact decimal for a JSON number: the digits
+/// with the point where it belongs while the exponent is small
+/// ("0.10", "123.450", "-0.0"), else one digit, a fraction and an exponent
+/// ("1E+5", "1.5E-7", "0E-7").
+/// Fails with JSONDecodeError for an exponent beyond 15 digits.
+std::string decimal_text(std::string_view number);
+
+/// The parser's failure text without the library's tag.
+std::string parse_error_text(const nlohmann::detail::exception& e);
+
+}  // namespace Core::json::detail
