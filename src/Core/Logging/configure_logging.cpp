@@ -67,7 +67,6 @@ std::optional<std::filesystem::path> compute_config_file(const ConfigureLoggingA
 
 /// Step 9: the document of `file`, or the default one, laid over the base.
 Mapping read_logging_config(const std::optional<std::filesystem::path>& file, const std::string& level) {
-    Mapping document;
     std::error_code ec;
     if (file && std::filesystem::is_regular_file(*file, ec)) {
         log().debug("Reading logging configuration from %s", *file);
@@ -79,10 +78,8 @@ Mapping read_logging_config(const std::optional<std::filesystem::path>& file, co
     }
     if (!file) log().debug("No logging configuration file found");
     log().debug("Using default logging configuration");
-    document = default_logging_config(level);
-
     Mapping config{{"disable_existing_loggers", false}, {"version", 1}};
-    for (const auto& [key, value] : document) config.set(key, value);
+    for (const auto& [key, value] : default_logging_config(level)) config.set(key, value);
     return config;
 }
 

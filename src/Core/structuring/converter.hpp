@@ -138,6 +138,7 @@ inline bool data_is_null(const Value& d) { return d.is_null(); }
 inline bool data_is_mapping(const Value& d) { return d.is_mapping(); }
 inline const Value& data_value(const Value& d) { return d; }
 inline const Value* data_find(const Value& d, std::string_view key) { return d.as_mapping().find(Value(key)); }
+inline std::size_t data_entry_count(const Value& d) { return d.as_mapping().size(); }
 template <class F>
 void data_for_each_entry(const Value& d, F&& f) {
     for (const auto& [k, v] : d.as_mapping()) f(k, v);
@@ -332,9 +333,7 @@ private:
         T result{};
         if constexpr (requires(std::size_t n) { result.reserve(n); }) {
             // Room for every entry at once: no growth beyond what is needed.
-            std::size_t count = 0;
-            data_for_each_entry(data, [&](const Value&, const auto&) { ++count; });
-            result.reserve(count);
+            result.reserve(data_entry_count(data));
         }
         bool complete = true;
         data_for_each_entry(data, [&](const Value& k, const auto& v) {

@@ -44,6 +44,12 @@ public:
                 f(doc_->text(doc_->nodes_[i].key_offset, doc_->nodes_[i].key_length), Node(doc_, i));
             }
         }
+        /// The number of members of an object.
+        std::size_t member_count() const noexcept {
+            std::size_t count = 0;
+            for (std::uint32_t i = first_child(); i != NONE; i = doc_->nodes_[i].next) ++count;
+            return count;
+        }
         /// The member of an object named `key` (the last one when the name
         /// repeats), or absent.
         std::optional<Node> find(std::string_view key) const;
@@ -90,6 +96,7 @@ inline Value data_value(const JsonDocument::Node& d) { return d.value(); }
 inline std::optional<JsonDocument::Node> data_find(const JsonDocument::Node& d, std::string_view key) {
     return d.find(key);
 }
+inline std::size_t data_entry_count(const JsonDocument::Node& d) { return d.member_count(); }
 template <class F>
 void data_for_each_entry(const JsonDocument::Node& d, F&& f) {
     d.for_each_member([&](std::string_view key, const JsonDocument::Node& value) { f(Value(key), value); });
