@@ -22,7 +22,7 @@ bool is_flow_indicator(char c) { return c == ',' || c == '[' || c == ']' || c ==
 /// Colours one text line by line, keeping what spans lines: the depth of
 /// open flow collections, an open quoted scalar, an open block scalar.
 class Lexer {
-public:
+  public:
     std::string run(std::string_view text) {
         while (true) {
             size_t end = text.find('\n');
@@ -34,7 +34,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     void emit(Color color, std::string_view s) {
         if (!s.empty()) out_ += CmdLine::colored(color, s);
     }
@@ -73,6 +73,7 @@ private:
             i_ = 3;
         } else if (s.starts_with("%")) {
             size_t end = comment_start(0);
+            while (end > 0 && (is_blank(s[end - 1]) || s[end - 1] == '\r')) --end;
             emit(PROPERTY, s.substr(0, end));
             i_ = end;
         }

@@ -15,7 +15,8 @@ namespace {
 
 using TextTools::detail::decode_utf8;
 
-// Longer implicit keys are not allowed in block mappings.
+// Longer implicit keys are not allowed (readers refuse them in flow
+// mappings too).
 constexpr size_t MAX_IMPLICIT_KEY = 1024;
 
 /// Characters that single quotes cannot carry as they are: line breaks,
@@ -48,20 +49,45 @@ std::string double_quoted(std::string_view s) {
         auto d = decode_utf8(s, i);
         int32_t cp = d.code_point;
         switch (cp) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\0': out += "\\0"; break;
-            case '\a': out += "\\a"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\v': out += "\\v"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            case 0x1b: out += "\\e"; break;
-            case 0x85: out += "\\N"; break;
-            case 0x2028: out += "\\L"; break;
-            case 0x2029: out += "\\P"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            case '\a':
+                out += "\\a";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\v':
+                out += "\\v";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case 0x1b:
+                out += "\\e";
+                break;
+            case 0x2028:
+                out += "\\L";
+                break;
+            case 0x2029:
+                out += "\\P";
+                break;
             default:
                 if (cp < 0) {
                     append_hex_escape(out, 'x', static_cast<unsigned char>(s[i]), 2);
@@ -97,9 +123,9 @@ bool is_flow_indicator(char c) { return c == ',' || c == '[' || c == ']' || c ==
 /// than a text (booleans and numbers of its wider set, timestamps, merge
 /// and value keys). Errs on the side of quoting.
 bool special_in_yaml_1_1(std::string_view s) {
-    static constexpr std::string_view WORDS[] = {"y",   "Y",   "yes", "Yes", "YES", "n",
-                                                 "N",   "no",  "No",  "NO",  "on",  "On",
-                                                 "ON",  "off", "Off", "OFF", "<<",  "="};
+    static constexpr std::string_view WORDS[] = {"y",  "Y",   "yes", "Yes", "YES", "n",
+                                                 "N",  "no",  "No",  "NO",  "on",  "On",
+                                                 "ON", "off", "Off", "OFF", "<<",  "="};
     for (std::string_view w : WORDS) {
         if (s == w) return true;
     }
@@ -107,8 +133,8 @@ bool special_in_yaml_1_1(std::string_view s) {
     if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
     if (body.empty() || !((body[0] >= '0' && body[0] <= '9') || body[0] == '.')) return false;
     // A timestamp: four digits and a hyphen.
-    if (body.size() >= 5 && body[4] == '-' && body.substr(0, 4).find_first_not_of("0123456789") ==
-                                                 std::string_view::npos) {
+    if (body.size() >= 5 && body[4] == '-' &&
+        body.substr(0, 4).find_first_not_of("0123456789") == std::string_view::npos) {
         return true;
     }
     // Digits, letters and . _ : + - only: numbers in any of YAML 1.1's forms.
@@ -127,14 +153,16 @@ bool plain_allowed(std::string_view s, bool flow) {
     if (s.front() == ' ' || s.back() == ' ') return false;
     char first = s.front();
     if (std::string_view(",[]{}#&*!|>'\"%@`").find(first) != std::string_view::npos) return false;
-    if (first == '-' || first == '?' || first == ':') {
-        if (s.size() == 1 || s[1] == ' ' || (flow && is_flow_indicator(s[1]))) return false;
+    // A leading "?" or ":" and any "?" in flow context confuse some readers.
+    if (first == '?' || first == ':') return false;
+    if (first == '-' && (s.size() == 1 || s[1] == ' ' || (flow && is_flow_indicator(s[1])))) {
+        return false;
     }
     if (s.find(": ") != std::string_view::npos || s.find(" #") != std::string_view::npos ||
         s.back() == ':') {
         return false;
     }
-    if (flow && s.find_first_of(",[]{}") != std::string_view::npos) return false;
+    if (flow && s.find_first_of(",[]{}?") != std::string_view::npos) return false;
     if (s.starts_with("---") || s.starts_with("...")) return false;
     return core_type(s) == CoreType::Str && !special_in_yaml_1_1(s);
 }
@@ -193,7 +221,8 @@ std::string visible(std::string_view line) {
                 append_hex_escape(out, 'x', static_cast<unsigned char>(line[i]), 2);
             } else {
                 append_hex_escape(out, d.code_point < 0x100 ? 'x' : 'u',
-                                  static_cast<uint32_t>(d.code_point), d.code_point < 0x100 ? 2 : 4);
+                                  static_cast<uint32_t>(d.code_point),
+                                  d.code_point < 0x100 ? 2 : 4);
             }
         } else {
             out.append(line.substr(i, d.length));
@@ -205,7 +234,7 @@ std::string visible(std::string_view line) {
 }
 
 class Writer {
-public:
+  public:
     explicit Writer(const YamlFormatter& settings)
         : indent_(static_cast<size_t>(settings.indent())),
           quote_keys_(settings.quote_keys()),
@@ -229,7 +258,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     void spaces(size_t n) { out_.append(n, ' '); }
 
     std::string text_scalar(std::string_view s, bool quote, bool flow) const {
@@ -342,7 +371,9 @@ private:
             size_t i = 0;
             for (const auto& [key, value] : m) {
                 Value holder;
-                out_ += key_text(key, true) + ": ";
+                std::string k = key_text(key, true);
+                if (k.size() > MAX_IMPLICIT_KEY) out_ += "? ";
+                out_ += k + ": ";
                 flow_node(plain_value(value, holder));
                 flow_separator(eol_comment(m, key), ++i == m.size());
             }

@@ -60,7 +60,7 @@ struct YamlFormatterSettings {
 };
 
 class YamlFormatter {
-public:
+  public:
     /// Fails with ValueError for a negative indent.
     explicit YamlFormatter(int indent = 4, bool quote_keys = false, bool quote_values = true);
 
@@ -71,7 +71,7 @@ public:
     /// The YAML text of `obj`, ending with a line break.
     std::string dumps(const Value& obj) const;
 
-private:
+  private:
     int indent_;
     bool quote_keys_;
     bool quote_values_;

@@ -44,7 +44,7 @@ bool is_break_or_end(std::string_view text, size_t i) {
 
 /// An input stream over text that stays owned by the caller.
 class ViewBuffer : public std::streambuf {
-public:
+  public:
     explicit ViewBuffer(std::string_view text) {
         char* begin = const_cast<char*>(text.data());
         setg(begin, begin, begin + text.size());
@@ -98,7 +98,8 @@ bool check_text(std::string_view text, const YamlLimits& limits) {
                 } else if (c == '"' && node_start) {
                     state = State::DoubleQuoted;
                 } else if ((c == '[' || c == '{') && node_start) {
-                    if (++depth > limits.max_depth) throw YamlError(too_deep(limits.max_depth), here);
+                    if (++depth > limits.max_depth)
+                        throw YamlError(too_deep(limits.max_depth), here);
                     after_opener = true;
                 } else if ((c == ']' || c == '}') && depth > 0) {
                     --depth;
@@ -143,7 +144,7 @@ bool check_text(std::string_view text, const YamlLimits& limits) {
 /// Turns the parser's marks (byte offsets and byte columns) into positions
 /// counted in characters, and finds where empty values stand.
 class Positions {
-public:
+  public:
     Positions(std::string_view text, bool ascii) : text_(text), ascii_(ascii) {}
 
     Mark mark(const YAML::Mark& m) {
@@ -231,7 +232,7 @@ public:
         return empty;
     }
 
-private:
+  private:
     /// The offset of the first byte of the line that `m` is on.
     size_t line_start_of(const YAML::Mark& m) const {
         size_t pos = std::min(static_cast<size_t>(m.pos), text_.size());
@@ -299,13 +300,32 @@ std::string tag_text(const std::string& tag) {
     return tag;
 }
 
+/// The parser turns the escapes \N and \_ into the bare bytes 0x85 and
+/// 0xA0; this makes them the UTF-8 of U+0085 and U+00A0 again.
+std::string repaired_escapes(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        auto decoded = TextTools::detail::decode_utf8(text, i);
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (decoded.code_point < 0 && (byte == 0x85 || byte == 0xa0)) {
+            out += '\xC2';
+            out += text[i];
+        } else {
+            out.append(text, i, decoded.length);
+        }
+        i += decoded.length;
+    }
+    return out;
+}
+
 /// The value of a scalar with its tag: "?" for a plain scalar, "!" for a
 /// quoted or block scalar, else an explicit tag.
 Value scalar_value(const std::string& tag, const std::string& text) {
     if (tag == "?") return resolve_plain_scalar(text);
-    if (tag == "!") return Value(text);
-    std::string_view name =
-        tag.starts_with(CORE_TAG_PREFIX) ? std::string_view(tag).substr(CORE_TAG_PREFIX.size()) : "";
+    if (tag == "!") return Value(repaired_escapes(text));
+    std::string_view name = tag.starts_with(CORE_TAG_PREFIX)
+                                ? std::string_view(tag).substr(CORE_TAG_PREFIX.size())
+                                : "";
     CoreType type = core_type(text);
     if (name == "str") return Value(text);
     if ((name == "int" && type == CoreType::Int) || (name == "bool" && type == CoreType::Bool) ||
@@ -333,7 +353,7 @@ void check_container_tag(const std::string& tag, std::string_view own) {
 /// Builds the values from the parser's events with a stack of open
 /// containers (no recursion), counting nodes and depth as it goes.
 class TreeBuilder : public YAML::EventHandler {
-public:
+  public:
     TreeBuilder(Positions& positions, const YamlLimits& limits)
         : positions_(positions), limits_(limits) {}
 
@@ -400,7 +420,7 @@ public:
     }
     void OnMapEnd() override { close(); }
 
-private:
+  private:
     struct Frame {
         Value container;
         bool is_map;
@@ -435,8 +455,8 @@ private:
             throw YamlError(e.message(), at);
         }
         count(1, at);
-        stack_.push_back(Frame{is_map ? commented_map() : commented_seq(), is_map, at, mark, anchor,
-                               1, {}, {}, {}});
+        stack_.push_back(Frame{
+            is_map ? commented_map() : commented_seq(), is_map, at, mark, anchor, 1, {}, {}, {}});
     }
 
     void close() {

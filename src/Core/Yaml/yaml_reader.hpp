@@ -41,14 +41,14 @@ namespace Core::Yaml {
 /// A YAML text that cannot be read. The message names the line and column,
 /// counted from 1, when there is a place to name: "line 2, column 5: ...".
 class YamlError : public ValueError {
-public:
+  public:
     explicit YamlError(std::string problem, std::optional<Mark> mark = std::nullopt);
     /// The zero-based place of the problem, when known.
     const std::optional<Mark>& mark() const noexcept { return mark_; }
     /// The problem without the place.
     const std::string& problem() const noexcept { return problem_; }
 
-private:
+  private:
     std::string problem_;
     std::optional<Mark> mark_;
 };

@@ -25,7 +25,6 @@ std::string failure(std::string_view text, const YamlLimits& limits = {}) {
     return "no failure";
 }
 
-
 TEST(YamlReaderTest, PlainScalarsFollowTheCoreSchema) {
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -87,6 +86,7 @@ TEST(YamlReaderTest, PlainScalarsFollowTheCoreSchema) {
         {"''", ""},
         {"'it''s'", "it's"},
         {"\"tab\\there\\n\"", "tab\there\n"},
+        {"\"\\N\\_\\x85\\u00e9\"", "\xC2\x85\xC2\xA0\xC2\x85\xC3\xA9"},
         {"|\n  1\n", "1\n"},
         {">-\n  a\n  b\n", "a b"},
         {"!!str 1", "1"},
@@ -166,11 +166,11 @@ TEST(YamlReaderTest, NestedDataAllCommented) {
 
 TEST(YamlReaderTest, PositionsOfKeysValuesAndItems) {
     Value v = load(
-        "a: 1\n"              // 0
-        "list:\n"             // 1
-        "  - x\n"             // 2
-        "  -   'y'\n"         // 3
-        "nested:\n"           // 4
+        "a: 1\n"                   // 0
+        "list:\n"                  // 1
+        "  - x\n"                  // 2
+        "  -   'y'\n"              // 3
+        "nested:\n"                // 4
         "   inner: [p, {q: r}]\n"  // 5
         "\"quoted key\":    v\n"   // 6
         "\xC3\xA9\xC3\xA9: w\n");  // 7
@@ -194,19 +194,19 @@ TEST(YamlReaderTest, PositionsOfKeysValuesAndItems) {
 
 TEST(YamlReaderTest, EmptyValuesStandAfterTheirIndicator) {
     Value v = load(
-        "a:\n"             // 0
+        "a:\n"              // 0
         "b:   # comment\n"  // 1
-        "\n"               // 2
-        "c: ~\n"           // 3
-        "d:\n"             // 4
-        "  ~\n"            // 5
-        "e:\n"             // 6
-        "  -\n"            // 7
-        "  -  # c\n"       // 8
-        "  - x\n"          // 9
-        "  -\n"            // 10
-        "f: {g: }\n"       // 11
-        "h:");             // 12
+        "\n"                // 2
+        "c: ~\n"            // 3
+        "d:\n"              // 4
+        "  ~\n"             // 5
+        "e:\n"              // 6
+        "  -\n"             // 7
+        "  -  # c\n"        // 8
+        "  - x\n"           // 9
+        "  -\n"             // 10
+        "f: {g: }\n"        // 11
+        "h:");              // 12
     const Mapping& m = v.as_mapping();
     for (const char* key : {"a", "b", "c", "d", "h"}) EXPECT_TRUE(m.at(key).is_null()) << key;
     EXPECT_EQ(entry_marks(m, "a")->value, (Mark{0, 2}));
@@ -224,8 +224,8 @@ TEST(YamlReaderTest, EmptyValuesStandAfterTheirIndicator) {
 }
 
 TEST(YamlReaderTest, NoDocumentGivesNothing) {
-    for (const char* text : {"", "   \n\n", "# only\n  # comments\n", "---\n", "~\n", "null",
-                             "\xEF\xBB\xBF"}) {
+    for (const char* text :
+         {"", "   \n\n", "# only\n  # comments\n", "---\n", "~\n", "null", "\xEF\xBB\xBF"}) {
         SCOPED_TRACE(repr(text));
         EXPECT_FALSE(load_yaml(text).has_value());
     }
@@ -238,7 +238,9 @@ TEST(YamlReaderTest, TopLevelScalarsAndSequences) {
 }
 
 TEST(YamlReaderTest, ByteOrderMarkIsSkipped) {
-    Value v = load("\xEF\xBB\xBF" "a: 1\n");
+    Value v = load(
+        "\xEF\xBB\xBF"
+        "a: 1\n");
     EXPECT_EQ(entry_marks(v.as_mapping(), "a")->value, (Mark{0, 3}));
 }
 
@@ -275,8 +277,9 @@ TEST(YamlReaderTest, Failures) {
         {"a: 0x8000000000000000", "line 1, column 4: integer 0x8000000000000000 is out of range"},
         {"a: 1\n---\nb: 2\n",
          "line 2, column 1: a second document is not allowed; the text must hold one document"},
-        {"a: 1\n---\n", "line 2, column 1: a second document is not allowed; the text must hold "
-                        "one document"},
+        {"a: 1\n---\n",
+         "line 2, column 1: a second document is not allowed; the text must hold "
+         "one document"},
         {"a: x\xFFy", "line 1, column 5: invalid UTF-8 byte 0xff"},
         {"\xC3\xA9: \xC3", "line 1, column 4: invalid UTF-8 byte 0xc3"},
         {"a: \xED\xA0\x80", "line 1, column 4: invalid UTF-8 byte 0xed"},
@@ -300,10 +303,9 @@ TEST(YamlReaderTest, ErrorIsAValueErrorWithItsPlace) {
         ASSERT_NE(yaml, nullptr);
         ASSERT_TRUE(yaml->mark().has_value());
         EXPECT_EQ(yaml->mark()->line + 1, std::stoll(std::string(e.what()).substr(5)));
-        EXPECT_EQ(std::string(e.what()), "line " + std::to_string(yaml->mark()->line + 1) +
-                                             ", column " +
-                                             std::to_string(yaml->mark()->column + 1) + ": " +
-                                             yaml->problem());
+        EXPECT_EQ(std::string(e.what()),
+                  "line " + std::to_string(yaml->mark()->line + 1) + ", column " +
+                      std::to_string(yaml->mark()->column + 1) + ": " + yaml->problem());
     }
 }
 
@@ -368,7 +370,8 @@ TEST(YamlReaderTest, LimitsCanBeChosen) {
               "line 1, column 13: the document has more than 7 nodes (aliases counted as copies)");
     EXPECT_EQ(failure(std::string(21, ' '), small),
               "the text has 21 bytes, more than the 20 allowed");
-    EXPECT_EQ(load_yaml("a: [[1]]", YamlLimits{20, 3, 7}), Value(Mapping{{"a", Sequence{Sequence{1}}}}));
+    EXPECT_EQ(load_yaml("a: [[1]]", YamlLimits{20, 3, 7}),
+              Value(Mapping{{"a", Sequence{Sequence{1}}}}));
 }
 
 TEST(YamlReaderTest, BracketsInsideTextsDoNotCountAsNesting) {
