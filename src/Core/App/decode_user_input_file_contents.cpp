@@ -142,16 +142,14 @@ std::string with_lf_line_ends(std::string text) {
         std::replace(text.begin(), text.end(), '\r', '\n');
         return text;
     }
-    std::string out;
-    out.reserve(text.size());
-    size_t start = 0;
-    for (size_t pos; (pos = text.find(*found, start)) != std::string::npos;
-         start = pos + found->size()) {
-        out.append(text, start, pos - start);
-        out += '\n';
+    // CR LF: each CR before an LF goes, in place.
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        text[kept++] = text[i];
     }
-    out.append(text, start);
-    return out;
+    text.resize(kept);
+    return text;
 }
 
 // Expat decodes only UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself; for any
