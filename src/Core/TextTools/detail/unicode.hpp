@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace Core::TextTools::detail {
@@ -29,6 +30,9 @@ size_t line_break_length(std::string_view s, size_t i) noexcept;
 /// The number of terminal cells that the code point takes (0 for
 /// combining marks and control characters, 2 for wide characters).
 int cell_width(int32_t code_point) noexcept;
+
+/// `s` with the ASCII letters in lower case; other bytes stay.
+std::string ascii_lower(std::string_view s);
 
 /// `s` without leading and trailing white space.
 std::string_view strip(std::string_view s) noexcept;
