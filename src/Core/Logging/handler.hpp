@@ -5,7 +5,8 @@
 /// error ("--- Logging error ---") and the program goes on.
 ///
 /// Subclasses implement `emit`; file handlers that rotate derive from
-/// `FileHandler` and check before each record (see `FileHandler::emit`).
+/// `BaseRotatingHandler` (base_rotating_handler.hpp), which checks before
+/// each record.
 
 #include <atomic>
 #include <cstdint>
