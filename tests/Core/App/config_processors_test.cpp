@@ -13,6 +13,7 @@
 #include "Core/Yaml/commented.hpp"
 #include "Core/error.hpp"
 #include "Core/process_dict.hpp"
+#include "support/print_value.hpp"
 
 namespace Core::App {
 namespace {

@@ -12,6 +12,7 @@
 #include "Core/TextTools/strip_ansi.hpp"
 #include "Core/error.hpp"
 #include "Core/process_dict.hpp"
+#include "support/print_value.hpp"
 
 namespace Core::App {
 namespace {
