@@ -168,9 +168,9 @@ std::string format_text(const Spec& spec, const Value& value, const std::string&
     }
     if (spec.align == '=') throw ValueError("'=' alignment not allowed in string format specifier");
     if (spec.grouping) throw ValueError(std::string("Cannot specify '") + spec.grouping + "' with 's'.");
-    std::string body(spec.precision ? TextTools::first_chars(text, static_cast<size_t>(*spec.precision))
-                                    : std::string_view(text));
-    return pad(spec, "", std::move(body), spec.align ? spec.align : '<');
+    std::string_view body = text;
+    if (spec.precision) body = TextTools::first_chars(text, static_cast<size_t>(*spec.precision));
+    return pad(spec, "", std::string(body), spec.align ? spec.align : '<');
 }
 
 std::string printf_double(const char* conversion, bool alternate, int precision, double d) {

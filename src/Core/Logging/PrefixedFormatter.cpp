@@ -46,7 +46,9 @@ std::string mark_fractions(std::string_view datefmt) {
     return out;
 }
 
-size_t visible_width(std::string_view text) { return TextTools::char_count(TextTools::strip_ansi(text)); }
+size_t visible_width(std::string_view text) {
+    return TextTools::char_count(TextTools::strip_ansi(text));
+}
 
 }  // namespace
 
