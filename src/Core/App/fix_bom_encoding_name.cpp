@@ -34,7 +34,7 @@ int32_t last_code_point(std::string_view s) {
            (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
         --start;
     }
-    TextTools::detail::Decoded decoded = TextTools::detail::decode_utf8(s, start);
+    TextTools::Decoded decoded = TextTools::decode_utf8(s, start);
     return start + decoded.length == s.size() ? decoded.code_point : -1;
 }
 
