@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "Core/App/default_app_name.hpp"
 #include "Core/FileTools/app_dirs.hpp"
 #include "Core/Logging/Logging.hpp"
 #include "Core/Logging/dict_config.hpp"
@@ -132,7 +133,7 @@ void configure_logging(const ConfigureLoggingArgs& args) {
     log().debug("Setting global logging level to %s. Logging config can use it by ext://Core.Logging.level", level);
     set_logging_level(level);
 
-    const std::string app_name = args.app_name ? *args.app_name : FileTools::default_app_name();
+    const std::string app_name = args.app_name ? *args.app_name : App::default_app_name();
     const std::filesystem::path log_file = compute_log_file(args, app_name);
     log().debug("Setting global logging file name to %s. Logging config can use it by ${CLI_LOG_FILENAME}",
                 log_file);
