@@ -5,9 +5,15 @@
 #include "Core/App/confidential_data.hpp"
 #include "Core/App/default_app_name.hpp"
 #include "Core/App/exe_filename.hpp"
+#include "Core/App/operation_context.hpp"
+#include "Core/App/parse_user_yaml.hpp"
+#include "Core/App/read_user_text_file.hpp"
 #include "Core/CmdLine/colored.hpp"
 #include "Core/FileTools/app_dirs.hpp"
 #include "Core/Logging/Logging.hpp"
+#include "Core/TextTools/indent.hpp"
+#include "Core/Yaml/dump_formatted_yaml.hpp"
+#include "Core/Yaml/style_yaml.hpp"
 #include "Core/error.hpp"
 #include "Core/warnings.hpp"
 
@@ -94,6 +100,38 @@ std::vector<std::filesystem::path> find_config_files(const ConfigSearchOrder& se
         }
     }
     return files;
+}
+
+Value read_config_file(const std::filesystem::path& config_file) {
+    const std::string text = operation_context("reading configuration file " + config_file.string(),
+                                               [&] { return read_user_text_file(config_file); });
+    return parse_config_yaml(text, config_file);
+}
+
+Value parse_config_yaml(std::string_view text, const std::filesystem::path& file_name) {
+    const FileConfigSource file(file_name.string());
+    std::optional<Value> data = parse_user_yaml(text);
+    SourceLocations locations;
+    if (data) {
+        GetSourceLocations get(locations);
+        process_dict(get, *data);
+    } else {
+        data = Mapping();
+    }
+    Value cfg = set_config_source(*data, std::make_shared<const FileConfigSource>(file));
+    auto located = std::make_shared<CfgSrcDict>();
+    for (const auto& [path, ignored] : *config_source(cfg)) {
+        auto mark = locations.find(path);
+        if (mark == locations.end()) {
+            throw AssertionError("no position recorded for the value at " +
+                                 Core::repr(Value(Sequence(path, SequenceKind::Tuple))));
+        }
+        const std::string location = ":" + std::to_string(mark->second.line + 1) + ":" +
+                                     std::to_string(mark->second.column + 1);
+        located->set(path, std::make_shared<const FileConfigSource>(file.with_location(location)));
+    }
+    set_config_source_table(cfg, std::move(located));
+    return cfg;
 }
 
 Value set_config_source(const Value& dct, const CfgSrcArg& src) {
@@ -188,6 +226,21 @@ Value add_source_comments(const Value& cfg) {
     return process_dict(add, cfg);
 }
 
+std::string format_config(const Value& cfg, const Yaml::YamlFormatterSettings& settings) {
+    return Yaml::dump_formatted_yaml(add_source_comments(hide_confidential_values(cfg)), settings);
+}
+
+Value get_config(const ConfigSearchOrder& search_order) {
+    Value config = set_config_source(Mapping(), nullptr);
+    for (const std::filesystem::path& file : find_config_files(search_order)) {
+        log().debug("Reading config from %s", file);
+        const Value file_config = operation_context("reading configuration file " + file.string(),
+                                                    [&] { return read_config_file(file); });
+        update_config(config, file_config);
+    }
+    return config;
+}
+
 Value resolve_config_values(const Value& cfg, const Mapping& substitutions,
                             TextValueProcessor::Predicate predicate) {
     const std::shared_ptr<CfgSrcDict> table = config_source(cfg);
@@ -195,6 +248,10 @@ Value resolve_config_values(const Value& cfg, const Mapping& substitutions,
     Value resolved = process_dict(processor, cfg);
     if (table && is_config_dict(resolved)) set_config_source_table(resolved, table);
     return resolved;
+}
+
+void log_config(const ConfigLogFunction& log, std::string_view fmt, const Value& cfg) {
+    log(fmt, TextTools::indent(Yaml::style_yaml(format_config(cfg)), "    "));
 }
 
 std::string format_config_file(const std::filesystem::path& filename) {

@@ -9,6 +9,7 @@
 ///     Value level = config_slice(cfg, CfgPath{"logging", "level"});
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "Core/App/config_processors.hpp"
 #include "Core/App/types.hpp"
+#include "Core/Yaml/yaml_formatter.hpp"
 #include "Core/value.hpp"
 
 namespace Core::App {
@@ -43,6 +45,19 @@ ConfigSearchOrder default_config_file_search_order(
 /// The places of `search_order` that hold a regular file, in order; each
 /// check is logged at debug level.
 std::vector<std::filesystem::path> find_config_files(const ConfigSearchOrder& search_order);
+
+/// The configuration in the file `config_file`: its text is read with
+/// `read_user_text_file` (failures: UserError "while reading configuration
+/// file {config_file}"), then parsed by `parse_config_yaml`.
+Value read_config_file(const std::filesystem::path& config_file);
+
+/// The configuration in the YAML `text` of the file `file_name`: every
+/// scalar's source is a `FileConfigSource` for the file at the position
+/// where the value starts (":line:column", counted from 1). An empty
+/// document gives an empty configuration; a syntax error fails as
+/// `parse_user_yaml` does; a top level that is not a mapping fails with
+/// TypeError.
+Value parse_config_yaml(std::string_view text, const std::filesystem::path& file_name);
 
 /// A `ConfigDict` with the root entries of the mapping `dct` and one table
 /// entry per scalar path: `src` itself when it is a single source (or
@@ -79,11 +94,31 @@ Value hide_confidential_values(const Value& cfg);
 /// end-of-line comments.
 Value add_source_comments(const Value& cfg);
 
+/// The YAML text of a configuration: confidential values hidden, each
+/// scalar followed by " # " and the text form of its source, written with
+/// `settings` (by default four-blank indentation, plain keys, texts in
+/// single quotes), trailing white space removed.
+std::string format_config(const Value& cfg, const Yaml::YamlFormatterSettings& settings = {});
+
+/// The configuration of all existing files of `search_order`, each merged
+/// over the ones before it; an empty configuration when there is none. A
+/// file that fails fails with UserError "while reading configuration file
+/// {file}".
+Value get_config(const ConfigSearchOrder& search_order);
+
 /// A copy with "$" placeholders substituted from `substitutions` in the text
 /// values that `predicate` selects, with the same source table. Failures of
 /// the substitution reach the caller as they are.
 Value resolve_config_values(const Value& cfg, const Mapping& substitutions,
                             TextValueProcessor::Predicate predicate);
+
+/// What `log_config` hands its text to: a log call with a "%" format and
+/// one argument.
+using ConfigLogFunction = std::function<void(std::string_view fmt, const std::string& text)>;
+
+/// Calls `log` with `fmt` and `format_config(cfg)` coloured by `style_yaml`,
+/// every line indented by four blanks.
+void log_config(const ConfigLogFunction& log, std::string_view fmt, const Value& cfg);
 
 /// One line about a configuration file for a list of files: four blanks and
 /// the path in white when it is a regular file, else four blanks, the path

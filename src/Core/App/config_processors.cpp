@@ -5,6 +5,7 @@
 
 #include "Core/App/confidential_data.hpp"
 #include "Core/Logging/logger.hpp"
+#include "Core/TextTools/strip_ansi.hpp"
 
 namespace Core::App {
 namespace {
@@ -454,7 +455,9 @@ AddSourceComments::AddSourceComments(std::shared_ptr<const CfgSrcDict> source)
 std::optional<std::string> AddSourceComments::comment_for(const CfgPath& path) const {
     std::optional<ConfigSourcePtr> entry = source_->lookup(path);
     if (!entry || !*entry) return std::nullopt;
-    return to_string(**entry);
+    // Comments are YAML text, which carries no terminal sequences: the
+    // comment is what the source shows, without its styling and link.
+    return TextTools::strip_ansi(to_string(**entry));
 }
 
 Value AddSourceComments::process_dict(const DictPath& path, const Value&,

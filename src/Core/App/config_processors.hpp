@@ -253,8 +253,8 @@ private:
 };
 
 /// Rebuilds the data as comment-carrying YAML containers, each scalar entry
-/// and item with the text form of its source (if it has one) as an
-/// end-of-line comment.
+/// and item with the text form of its source (if it has one), without
+/// terminal sequences, as an end-of-line comment.
 class AddSourceComments : public DictProcessor {
 public:
     /// `source`: null for an empty table.

@@ -598,7 +598,8 @@ TEST(AddSourceComments, EveryScalarWithASourceGetsItsComment) {
     EXPECT_EQ(comment(Yaml::eol_comment(root, "hash")), " #tag");
     const Mapping& m = root.at("m").as_mapping();
     ASSERT_TRUE(Yaml::is_commented(m));
-    EXPECT_EQ(comment(Yaml::eol_comment(m, "b")), " # " + to_string(*file));
+    // Without the link and styling of the file source's text form.
+    EXPECT_EQ(comment(Yaml::eol_comment(m, "b")), " # from a.yaml:2:4");
     const Sequence& s = root.at("s").as_sequence();
     ASSERT_TRUE(Yaml::is_commented(s));
     EXPECT_EQ(comment(Yaml::eol_comment(s, 0)), " # by default");

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "Core/App/exe_filename.hpp"
 #include "Core/Logging/capture_handler.hpp"
 #include "Core/Logging/logger.hpp"
+#include "Core/TextTools/strip_ansi.hpp"
+#include "Core/UserError.hpp"
 #include "Core/Yaml/commented.hpp"
 #include "Core/error.hpp"
 #include "Core/warnings.hpp"
@@ -313,6 +316,186 @@ TEST(ResolveConfigValues, SubstitutesSelectedTextsAndKeepsTheTable) {
     EXPECT_EQ(config_source(resolved), config_source(cfg));
     EXPECT_THAT([&] { resolve_config_values(cfg, Mapping{}, filenames); },
                 ThrowsMessage<KeyError>(StrEq("'CLI_LOG_FILENAME'")));
+}
+
+// The sources of a configuration by path text, as representations.
+std::vector<std::string> sources_of(const Value& cfg) {
+    std::vector<std::string> sources;
+    for (const auto& [path, source] : *config_source(cfg)) {
+        sources.push_back(format_path(path) + " " + (source ? repr(*source) : "None"));
+    }
+    return sources;
+}
+
+// The messages of a failure and its causes, outermost first.
+std::vector<std::string> chain_of(const std::exception_ptr& error) {
+    std::vector<std::string> messages;
+    for (const auto& e : get_nested_exceptions_by_cause(error)) messages.push_back(error_text(e));
+    return messages;
+}
+
+TEST(ParseConfigYaml, EveryValueIsLocatedWhereItStarts) {
+    const Value cfg = parse_config_yaml(
+        "a: 1\n"
+        "b:\n"
+        "  - x\n"
+        "  - k:   'v w'\n"
+        "    l: [1, {m: 2}]\n"
+        "żółw: ~\n",
+        "cfg.yaml");
+    EXPECT_EQ(
+        cfg, Value(Mapping{
+                 {"a", 1},
+                 {"b", Sequence{"x", Mapping{{"k", "v w"}, {"l", Sequence{1, Mapping{{"m", 2}}}}}}},
+                 {"żółw", nullptr}}));
+    EXPECT_EQ(sources_of(cfg),
+              (std::vector<std::string>{
+                  "a FileConfigSource(path='cfg.yaml', location=':1:4')",
+                  "b[0] FileConfigSource(path='cfg.yaml', location=':3:5')",
+                  "b[1].k FileConfigSource(path='cfg.yaml', location=':4:10')",
+                  "b[1].l[0] FileConfigSource(path='cfg.yaml', location=':5:9')",
+                  "b[1].l[1].m FileConfigSource(path='cfg.yaml', location=':5:16')",
+                  "żółw FileConfigSource(path='cfg.yaml', location=':6:7')",
+              }));
+    EXPECT_NO_THROW(ensure_full_config_source(cfg));
+}
+
+TEST(ParseConfigYaml, EmptyDocumentsAndDocumentsThatAreNoMapping) {
+    for (const char* text : {"", "# just a comment\n", "\n\n"}) {
+        SCOPED_TRACE(text);
+        const Value cfg = parse_config_yaml(text, "cfg.yaml");
+        EXPECT_TRUE(is_config_dict(cfg));
+        EXPECT_TRUE(cfg.as_mapping().empty());
+        EXPECT_TRUE(config_source(cfg)->empty());
+    }
+    // Not a user error: the document cannot be a configuration at all.
+    EXPECT_THAT(
+        [] { parse_config_yaml("- a\n- b\n", "cfg.yaml"); },
+        ThrowsMessage<TypeError>(StrEq("a configuration must be a mapping, not CommentedSeq")));
+    EXPECT_THROW(parse_config_yaml("just text\n", "cfg.yaml"), TypeError);
+    try {
+        parse_config_yaml("a: [1\n", "cfg.yaml");
+        ADD_FAILURE() << "no failure";
+    } catch (const UserError& e) {
+        EXPECT_STREQ(e.what(), "while parsing YAML");
+    }
+}
+
+TEST(ReadConfigFile, ReadsTheDecodedTextAndTellsWhichFileFailed) {
+    test_support::TempDir tmp;
+    const fs::path file = tmp.write("app.yaml",
+                                    "\xef\xbb\xbf"
+                                    "a: 1\r\nb: 'x'\r\n");
+    const Value cfg = read_config_file(file);
+    EXPECT_EQ(cfg, Value(Mapping{{"a", 1}, {"b", "x"}}));
+    EXPECT_EQ(repr(**config_source(cfg)->lookup({"b"})),
+              "FileConfigSource(path=" + Core::repr(file.string()) + ", location=':2:4')");
+
+    const fs::path missing = tmp.path() / "none.yaml";
+    try {
+        read_config_file(missing);
+        ADD_FAILURE() << "no failure";
+    } catch (const UserError& e) {
+        const auto chain = chain_of(std::current_exception());
+        ASSERT_EQ(chain.size(), 2u);
+        EXPECT_EQ(chain[0], "while reading configuration file " + missing.string());
+    }
+}
+
+TEST(GetConfig, LaterFilesWinAndKeysOnlyInEarlierOnesKeepTheirSources) {
+    test_support::TempDir tmp;
+    const fs::path early = tmp.write("site/app.yaml", "a: 1\nonly_early: 2\nm: {x: 1}\n");
+    const fs::path late = tmp.write("cwd/app.yaml", "# later\na: 3\nm: {y: 2}\n");
+    const ConfigSearchOrder order = {
+        {"site", {tmp.path() / "site", "app.yaml"}},
+        {"home", {tmp.path() / "home", "app.yaml"}},
+        {"cwd", {tmp.path() / "cwd", "app.yaml"}},
+    };
+    CapturedLog log("Core.App.config");
+    const Value cfg = get_config(order);
+    EXPECT_EQ(repr(cfg), "{'a': 3, 'only_early': 2, 'm': {'x': 1, 'y': 2}}");
+    const auto located = [](const fs::path& file, const char* location) {
+        return "FileConfigSource(path=" + Core::repr(file.string()) + ", location='" + location +
+               "')";
+    };
+    EXPECT_EQ(sources_of(cfg), (std::vector<std::string>{
+                                   "a " + located(late, ":2:4"),
+                                   "only_early " + located(early, ":2:13"),
+                                   "m.x " + located(early, ":3:8"),
+                                   "m.y " + located(late, ":3:8"),
+                               }));
+    const auto messages = log.messages();
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Reading config from " + early.generic_string()),
+              messages.end());
+    EXPECT_NE(
+        std::find(messages.begin(), messages.end(), "Reading config from " + late.generic_string()),
+        messages.end());
+
+    const Value none = get_config({{"nowhere", {tmp.path() / "none", "app.yaml"}}});
+    EXPECT_TRUE(is_config_dict(none));
+    EXPECT_TRUE(none.as_mapping().empty());
+}
+
+TEST(GetConfig, ABrokenFileFailsNamingTheFile) {
+    test_support::TempDir tmp;
+    const fs::path broken = tmp.write("app.yaml", "a: [1\n");
+    try {
+        get_config({{"here", {tmp.path(), "app.yaml"}}});
+        ADD_FAILURE() << "no failure";
+    } catch (const UserError&) {
+        const auto chain = chain_of(std::current_exception());
+        // The file's own reading scope covers only reading its text.
+        ASSERT_EQ(chain.size(), 3u);
+        EXPECT_EQ(chain[0], "while reading configuration file " + broken.string());
+        EXPECT_EQ(chain[1], "while parsing YAML");
+        EXPECT_EQ(chain[2].rfind("line ", 0), 0u) << chain[2];
+    }
+}
+
+TEST(FormatConfig, EveryScalarLineEndsWithItsSource) {
+    const Value cfg =
+        set_config_source(Mapping{{"a", 1},
+                                  {"s", "x"},
+                                  {"pw", ConfidentialStr("s3cret")},
+                                  {"m", Mapping{{"k", Sequence{1, "z"}}, {"e", Mapping{}}}}},
+                          BY_DEFAULT);
+    EXPECT_EQ(format_config(cfg),
+              "a: 1 # by default\n"
+              "s: 'x' # by default\n"
+              "pw: '********' # by default\n"
+              "m:\n"
+              "    k:\n"
+              "        - 1 # by default\n"
+              "        - 'z' # by default\n"
+              "    e: {}");
+    EXPECT_EQ(format_config(cfg, {.indent = 2, .quote_keys = true, .quote_values = false}),
+              "'a': 1 # by default\n"
+              "'s': x # by default\n"
+              "'pw': '********' # by default\n"
+              "'m':\n"
+              "  'k':\n"
+              "    - 1 # by default\n"
+              "    - z # by default\n"
+              "  'e': {}");
+
+    const Value from_file = parse_config_yaml("a: 1\n", "C:\\cfg\\a.yaml");
+    EXPECT_EQ(format_config(from_file), "a: 1 # from C:\\cfg\\a.yaml:1:4");
+}
+
+TEST(LogConfig, HandsTheColouredIndentedTextToTheLogFunction) {
+    const Value cfg = set_config_source(Mapping{{"a", 1}, {"m", Mapping{{"b", "x"}}}}, BY_DEFAULT);
+    std::vector<std::pair<std::string, std::string>> calls;
+    log_config(
+        [&](std::string_view fmt, const std::string& text) { calls.emplace_back(fmt, text); },
+        "Configuration:\n%s", cfg);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, "Configuration:\n%s");
+    EXPECT_NE(calls[0].second, TextTools::strip_ansi(calls[0].second));
+    EXPECT_EQ(TextTools::strip_ansi(calls[0].second),
+              "    a: 1 # by default\n"
+              "    m:\n"
+              "        b: 'x' # by default");
 }
 
 TEST(FormatConfigFile, ExistingFilesInWhiteMissingOnesInGray) {
