@@ -9,17 +9,13 @@
 #include "Core/App/default_app_name.hpp"
 #include "Core/App/exe_filename.hpp"
 #include "Core/App/operation_context.hpp"
-#include "Core/App/read_user_text_file.hpp"
 #include "Core/App/types.hpp"
 #include "Core/FileTools/app_dirs.hpp"
 #include "Core/Inspect/src_info.hpp"
 #include "Core/Logging/Logging.hpp"
 #include "Core/Logging/dict_config.hpp"
 #include "Core/TextTools/indent.hpp"
-#include "Core/UserError.hpp"
-#include "Core/Yaml/dump_formatted_yaml.hpp"
 #include "Core/Yaml/style_yaml.hpp"
-#include "Core/Yaml/yaml_reader.hpp"
 
 namespace Core::Logging {
 
@@ -43,45 +39,6 @@ struct CustomSubstitutions {
 CustomSubstitutions& custom_substitutions() {
     static CustomSubstitutions custom;
     return custom;
-}
-
-/// The configuration in a YAML file, every value with its file, line and
-/// column.
-Value read_config_file(const std::filesystem::path& file) {
-    const std::string text = App::operation_context("reading configuration file " + file.string(),
-                                                    [&] { return App::read_user_text_file(file); });
-    std::optional<Value> data = App::operation_context("parsing YAML", [&] {
-        try {
-            return Yaml::load_yaml(text);
-        } catch (const Yaml::YamlError& e) {
-            throw UserValueError(e.what());
-        }
-    });
-    App::SourceLocations locations;
-    if (data) {
-        App::GetSourceLocations get(locations);
-        process_dict(get, *data);
-    } else {
-        data = Mapping();
-    }
-    const App::FileConfigSource source(file.string());
-    Value cfg = App::set_config_source(*data, nullptr);
-    auto located = std::make_shared<App::CfgSrcDict>();
-    for (const auto& [path, ignored] : *App::config_source(cfg)) {
-        const auto mark = locations.find(path);
-        if (mark == locations.end()) throw AssertionError("no position for " + App::format_path(path));
-        located->set(path, std::make_shared<const App::FileConfigSource>(source.with_location(
-                               ":" + std::to_string(mark->second.line + 1) + ":" +
-                               std::to_string(mark->second.column + 1))));
-    }
-    App::set_config_source_table(cfg, std::move(located));
-    return cfg;
-}
-
-/// The YAML text of a configuration with the source of every value as a
-/// comment.
-std::string format_config(const Value& cfg) {
-    return Yaml::dump_formatted_yaml(App::add_source_comments(App::hide_confidential_values(cfg)));
 }
 
 /// Step 4: the log file name, from the option, a custom function or the
@@ -139,7 +96,7 @@ Value read_logging_config(const std::optional<std::filesystem::path>& file, cons
     if (file && std::filesystem::is_regular_file(*file, ec)) {
         log().debug("Reading logging configuration from %s", *file);
         document = App::operation_context("reading logging configuration file " + file->string(),
-                                          [&] { return read_config_file(*file); });
+                                          [&] { return App::read_config_file(*file); });
     } else {
         // A named file that is not there is passed over quietly.
         if (!file) log().debug("No logging configuration file found");
@@ -245,7 +202,7 @@ std::optional<Value> set_substitution(const std::string& name, Value value) {
 
 std::function<void(const LogCall&)> log_config(const Value& cfg) {
     return [&cfg](const LogCall& emit) {
-        emit("Final logging configuration:\n%s", TextTools::indent(Yaml::style_yaml(format_config(cfg)), "  "));
+        emit("Final logging configuration:\n%s", TextTools::indent(Yaml::style_yaml(App::format_config(cfg)), "  "));
     };
 }
 
