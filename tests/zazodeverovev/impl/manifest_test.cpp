@@ -158,9 +158,15 @@ TEST(ManifestFile, MissingOrMalformedFileFails) {
     struct Case {
         std::string text;
         bool json_error;
-    } cases[] = {{"{\"app_name\": ", true}, {"[]", false}, {SAMPLE_TEXT + std::string("x"), true}};
+    } cases[] = {{"{\"app_name\": ", true},
+                 {"[]", false},
+                 {SAMPLE_TEXT + std::string("x"), true},
+                 // 40 KB whose "mtime" is 20,000 nested arrays
+                 {sample_with(R"("2023-05-18 14:03:22.005-05:30")",
+                              std::string(20000, '[') + std::string(20000, ']')),
+                  true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 40));
         const auto file = dir.write("m.json", c.text);
         try {
             read_manifest_file(file);
