@@ -95,8 +95,7 @@ Core::Value pack_command(toolkit::Context&, Core::Mapping& kwargs) {
         settings.version.patch = Core::to_string(patch);
     }
     const zazodeverovev::impl::Manifest manifest = pack(settings);
-    std::int64_t bytes = 0;
-    for (const auto& [path, info] : manifest.binaries) bytes += info.size;
+    const std::int64_t bytes = zazodeverovev::impl::total_size(manifest.binaries);
     Halvern::detail::vyr::echo("Packed " + std::to_string(manifest.binaries.size()) + " files (" +
                                std::to_string(bytes) + " bytes) into " +
                                (settings.out_dir / manifest.archive_file).string());

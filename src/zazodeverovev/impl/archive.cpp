@@ -28,18 +28,6 @@ const Core::Logging::CallableMsgLoggerAdapter& log() {
     return logger;
 }
 
-std::int64_t total_size(const FileInfos& files) {
-    std::int64_t total = 0;
-    for (const auto& [path, info] : files) total += info.size;
-    return total;
-}
-
-std::int64_t total_size(const FileRefs& files) {
-    std::int64_t total = 0;
-    for (const auto* entry : files) total += entry->second.size;
-    return total;
-}
-
 template <class Entries>
 FileRefs not_in_place(const Entries& entries, std::size_t count, const std::filesystem::path& root_path) {
     _info("Checking existing files...");

@@ -15,6 +15,7 @@
 #include "Core/value.hpp"
 #include "Halvern/detail/vyr/echo.hpp"
 #include "zazodeverovev/impl/converter.hpp"
+#include "zazodeverovev/impl/file_info.hpp"
 
 namespace zazodeverovev::impl {
 
@@ -38,7 +39,9 @@ T from_json(std::string_view text) {
 
 /// The record of type `T` in the JSON text file. Fails with OSError when the
 /// file cannot be read, and with an Error "Error reading manifest file
-/// '{file}'" caused by the JSONDecodeError or StructureError otherwise.
+/// '{file}'" caused by the JSONDecodeError or StructureError otherwise, or
+/// by a ValueError when the sizes of its files add up to more than 64 bits
+/// hold.
 template <class T>
 T read_manifest_json(const std::filesystem::path& file);
 
@@ -74,7 +77,10 @@ template <class T>
 T read_manifest_json(const std::filesystem::path& file) {
     const std::string text = read_text_file(file);
     try {
-        return from_json<T>(text);
+        T record = from_json<T>(text);
+        // Every sum of sizes taken later then fits.
+        total_size(record.binaries);
+        return record;
     } catch (const Core::ValueError&) {
         throw Core::Error("Error reading manifest file '" + file.string() + "'", std::current_exception());
     }
