@@ -15,6 +15,7 @@
 #include "Core/user_break.hpp"
 #include "Halvern/detail/vyr/echo.hpp"
 #include "tools/pack/pack.hpp"
+#include "zazodeverovev/impl/archive_reader.hpp"
 
 namespace tools::pack {
 
@@ -137,6 +138,7 @@ Core::Value run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zazodeverovev::impl::use_utf8_character_set();
     Core::set_process_arguments(argc, argv);
     Core::install_user_break_handler();
     return Core::run_main([] { run(); });

@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 
 #include <cerrno>
+#include <clocale>
 #include <new>
 
 namespace zazodeverovev::impl {
@@ -24,6 +25,11 @@ bool is_file_errno(int error_number) {
 }
 
 }  // namespace
+
+bool use_utf8_character_set() noexcept {
+    return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr ||
+           std::setlocale(LC_CTYPE, ".UTF-8") != nullptr;
+}
 
 ArchiveReader::ArchiveReader(const std::filesystem::path& file, Format format)
     : archive_(archive_read_new()), file_(file) {

@@ -61,6 +61,12 @@ private:
     bool broken_ = false;
 };
 
+/// Makes the C library's character set UTF-8 for the process ("C.UTF-8",
+/// or ".UTF-8" where that is the name), as libarchive converts member names
+/// through it: without it, names outside ASCII come out of 7z archives
+/// mangled and make the writer crash. Gives whether it succeeded.
+bool use_utf8_character_set() noexcept;
+
 /// Opens `file` with the reader's settings (the platform's way of naming
 /// files); gives libarchive's status.
 int open_archive_file(archive* a, const std::filesystem::path& file, std::size_t block_size);
