@@ -41,6 +41,20 @@ FileRefs not_in_place(const Entries& entries, std::size_t count, const std::file
     return missing;
 }
 
+/// Checks the extracted files again; fails with UserError "Failed to
+/// decompress: ..." listing those that are not in place.
+void verify_extracted(const FileRefs& files, const std::filesystem::path& dest_dir) {
+    const FileRefs bad = files_to_be_decompressed(files, dest_dir);
+    if (bad.empty()) return;
+    std::vector<std::string> names;
+    names.reserve(bad.size());
+    for (const auto* entry : bad) names.push_back(entry->first.str());
+    const std::string message =
+        format_in_lines("Failed to decompress:", names, ":", _DISPLAY_FILE_LINES_LIMIT, "file");
+    log().error(message);
+    throw Core::UserError(message);
+}
+
 }  // namespace
 
 void _info(std::string_view message) {
@@ -110,16 +124,7 @@ ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file, c
         },
         {.display = {.transient = false}});
 
-    const FileRefs bad = files_to_be_decompressed(to_extract, dest_dir);
-    if (!bad.empty()) {
-        std::vector<std::string> names;
-        names.reserve(bad.size());
-        for (const auto* entry : bad) names.push_back(entry->first.str());
-        const std::string message =
-            format_in_lines("Failed to decompress:", names, ":", _DISPLAY_FILE_LINES_LIMIT, "file");
-        log().error(message);
-        throw Core::UserError(message);
-    }
+    verify_extracted(to_extract, dest_dir);
     return to_extract.size();
 }
 
@@ -130,6 +135,9 @@ ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file, c
         Core::sevenzip::UpdateProgressCallback callback(update);
         archive.extract_all(dest_dir, callback);
     });
+    // The archive need not hold what the manifest lists: every listed file
+    // is checked as after a tar+xz extraction.
+    verify_extracted(refs_of(manifest.binaries), dest_dir);
     return std::nullopt;
 }
 

@@ -59,7 +59,8 @@ ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file, c
                                     const Manifest& manifest);
 
 /// Unpacks the whole 7z archive, advancing a "Decompressing..." bar by the
-/// bytes of each member; checks and verifies nothing.
+/// bytes of each member, then verifies every file of the manifest; fails
+/// with UserError "Failed to decompress: ..." listing those not in place.
 ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file, const std::filesystem::path& dest_dir,
                                     const Manifest& manifest);
 
