@@ -133,7 +133,7 @@ ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file, c
     vyr::progress_ctx("Decompressing...", total_size(manifest.binaries), [&](const vyr::UpdateProgressFunction& update) {
         SevenZipArchive archive(archive_file);
         Core::sevenzip::UpdateProgressCallback callback(update);
-        archive.extract_all(dest_dir, callback);
+        archive.extract_all(dest_dir, callback, manifest.binaries);
     });
     // The archive need not hold what the manifest lists: every listed file
     // is checked as after a tar+xz extraction.

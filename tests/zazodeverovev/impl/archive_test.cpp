@@ -1,7 +1,7 @@
 #include "zazodeverovev/impl/archive.hpp"
 
 #include <gtest/gtest.h>
-
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -9,17 +9,17 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 #include <random>
+#include <thread>
 
 #include "Core/CmdLine/debug_ctx.hpp"
 #include "Core/FileTools/file_time.hpp"
 #include "Core/Logging/Logging.hpp"
+#include "Core/Logging/capture_handler.hpp"
 #include "Core/UserError.hpp"
 #include "Core/console_stream.hpp"
 #include "Core/hashing.hpp"
 #include "Core/user_break.hpp"
-#include "Core/Logging/capture_handler.hpp"
 #include "zazodeverovev/archive_builder.hpp"
 #include "zazodeverovev/impl/tar_xz_archive.hpp"
 #include "zazodeverovev/test_support.hpp"
@@ -126,6 +126,52 @@ TEST(TarXzArchive, TellsWhatBecameOfEveryWantedFileOnce) {
               (Core::DateTime{{2022, 2, 3}, {3, 5, 6, 7000, 0}}));
     EXPECT_FALSE(fs::exists(dir.path() / "dest" / "bad-size.txt"));
     EXPECT_FALSE(fs::exists(dir.path() / "up.txt"));
+}
+
+/// Files written by this process fail with EFBIG beyond `bytes` while it
+/// lives, instead of filling the disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST(TarXzArchive, MemberLargerThanTheManifestSaysIsRefusedBeforeItIsWritten) {
+    TempDir dir;
+    const fs::path archive = dir.path() / "a.tar.xz";
+    const std::string ten = "0123456789";
+    // A few hundred bytes of archive that claim a terabyte.
+    test_support::write_archive(archive,
+                                {{"sparse.bin", ten, Member::File, "", std::int64_t{1} << 40},
+                                 {"long.txt", std::string(100, 'x')}});
+    const FileInfos wanted{{RelPath("sparse.bin"), info_of(ten)},
+                           {RelPath("long.txt"), info_of(ten)}};
+    std::vector<std::string> failures;
+    {
+        FileSizeLimit limit(16 << 20);
+        TarXzArchive(archive).extract(
+            refs_of(wanted), dir.path() / "dest",
+            [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
+                failures.push_back(Core::error_text(error));
+            });
+    }
+    EXPECT_EQ(failures, (std::vector<std::string>{
+                            "the archive member has 1099511627776 bytes, the manifest says 10",
+                            "the archive member has 100 bytes, the manifest says 10"}));
+    EXPECT_TRUE(!fs::exists(dir.path() / "dest") || fs::is_empty(dir.path() / "dest"));
 }
 
 TEST(TarXzArchive, StopsReadingOnceEveryWantedFileIsOut) {
