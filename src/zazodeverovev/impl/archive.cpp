@@ -48,7 +48,7 @@ void verify_extracted(const FileRefs& files, const std::filesystem::path& dest_d
     if (bad.empty()) return;
     std::vector<std::string> names;
     names.reserve(bad.size());
-    for (const auto* entry : bad) names.push_back(entry->first.str());
+    for (const auto* entry : bad) names.push_back(shown_name(entry->first.str()));
     const std::string message =
         format_in_lines("Failed to decompress:", names, ":", _DISPLAY_FILE_LINES_LIMIT, "file");
     log().error(message);
@@ -117,7 +117,9 @@ ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file, c
             archive.extract(to_extract, dest_dir,
                             [&](const RelPath& rel_path, const FileInfo& info, const std::exception_ptr& error) {
                                 if (error) {
-                                    log().error("Error extracting %s: %s", rel_path.str(), Core::error_text(error));
+                                    log().error("Error extracting %s: %s",
+                                                shown_name(rel_path.str()),
+                                                Core::error_text(error));
                                 }
                                 update({.advance = static_cast<double>(info.size)});
                             });

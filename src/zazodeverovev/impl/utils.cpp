@@ -84,6 +84,13 @@ std::string format_in_lines(std::string_view prefix, const std::vector<std::stri
     return message;
 }
 
+std::string shown_name(std::string_view name) {
+    // The representation escapes nothing else than non-printable characters,
+    // backslashes and quotes.
+    std::string quoted = Core::repr(name);
+    return quoted.find('\\') == std::string::npos ? std::string(name) : quoted;
+}
+
 void echo_cmdline_call(const std::vector<Core::Value>& words, Halvern::detail::vyr::EchoOptions options) {
     if (Core::CmdLine::debug_ctx.quiet()) return;
     std::string line;

@@ -64,6 +64,12 @@ std::string format_in_lines(std::string_view prefix, const std::vector<std::stri
                             std::string_view noun, std::optional<std::string_view> plural = std::nullopt,
                             std::string_view indent = "    ");
 
+/// A name from a manifest or an archive as it may be shown on a terminal:
+/// as it is when every character is printable, else its quoted
+/// representation with escapes ('a\x1b[2Jb'), so that no control character
+/// reaches the terminal.
+std::string shown_name(std::string_view name);
+
 /// Unless output is quiet, echoes the words as one Windows command line in
 /// blue: each word's text form (confidential values hidden), quoted by the
 /// rules of the Microsoft C runtime where needed, separated by spaces. The

@@ -291,6 +291,37 @@ TEST_F(ExtractLzma, LogsEachFailureAndRaisesTheListOfBadFiles) {
     EXPECT_EQ(handler->records[2].message, "Decompressing " + archive.generic_string());
 }
 
+TEST_F(ExtractLzma, ControlCharactersOfNamesReachNeitherMessageNorLog) {
+    TempDir dir;
+    test_support::write_archive(dir.path() / "a.tar.xz", {{"good.txt", "good"}});
+    Manifest manifest;
+    manifest.binaries = {{RelPath("good.txt"), info_of("good")},
+                         {RelPath("clear\x1b[2J.txt"), info_of("x")},
+                         {RelPath("cr\rbell\x07"), info_of("y")}};
+    auto handler = std::make_shared<Core::Logging::testing::CaptureHandler>();
+    Core::Logging::Logger& log = Core::Logging::get_logger("veruvizaver.extract");
+    log.addHandler(handler);
+    std::string message;
+    try {
+        _extract_lzma_archive(dir.path() / "a.tar.xz", dir.path() / "dest", manifest);
+    } catch (const Core::UserError& e) {
+        message = e.what();
+    }
+    log.removeHandler(handler);
+    EXPECT_EQ(message,
+              "Failed to decompress: 2 files:\n    'clear\\x1b[2J.txt'\n    'cr\\rbell\\x07'");
+    std::vector<std::string> errors;
+    for (const auto& r : handler->records) {
+        if (r.levelname == "ERROR") errors.push_back(r.message);
+    }
+    EXPECT_EQ(
+        errors,
+        (std::vector<std::string>{
+            "Error extracting 'clear\\x1b[2J.txt': no member 'clear\\x1b[2J.txt' in the archive",
+            "Error extracting 'cr\\rbell\\x07': no member 'cr\\rbell\\x07' in the archive",
+            message}));
+}
+
 TEST_F(ExtractLzma, AllInPlaceGivesZeroButTheArchiveIsOpenedFirst) {
     TempDir dir;
     dir.write("dest/a.txt", "a");
