@@ -36,6 +36,8 @@ inline void write_archive(const std::filesystem::path& file, const std::vector<M
     } else {
         archive_write_set_format_pax_restricted(a);
         archive_write_add_filter_xz(a);
+        // Fast: tests pack megabytes of random bytes.
+        archive_write_set_filter_option(a, "xz", "compression-level", "0");
     }
     if (archive_write_open_filename(a, file.c_str()) != ARCHIVE_OK) {
         throw std::runtime_error(archive_error_string(a));

@@ -29,7 +29,8 @@ public:
 
     /// Opens the file and checks the format on its first bytes. Fails with
     /// OSError when the file cannot be opened and with ArchiveError when it
-    /// is not an archive of the format.
+    /// is not a regular file (a named pipe...) or not an archive of the
+    /// format.
     ArchiveReader(const std::filesystem::path& file, Format format);
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;

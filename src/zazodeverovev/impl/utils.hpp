@@ -45,7 +45,8 @@ T from_json(std::string_view text) {
 template <class T>
 T read_manifest_json(const std::filesystem::path& file);
 
-/// The whole content of a text file; fails with OSError naming the file.
+/// The whole content of a text file; fails with OSError naming the file,
+/// also for one that is not a regular file (a named pipe...).
 std::string read_text_file(const std::filesystem::path& file);
 /// Replaces the content of a text file (platform line ends); fails with
 /// OSError naming the file.

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -174,46 +176,52 @@ TEST(TarXzArchive, MemberLargerThanTheManifestSaysIsRefusedBeforeItIsWritten) {
     EXPECT_TRUE(!fs::exists(dir.path() / "dest") || fs::is_empty(dir.path() / "dest"));
 }
 
+/// The bytes that this process has read from files so far.
+std::int64_t bytes_read() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return -1;
+}
+
 TEST(TarXzArchive, StopsReadingOnceEveryWantedFileIsOut) {
     TempDir dir;
     std::mt19937 random(5);
-    std::string noise(300'000, '\0');
+    std::string noise(1'500'000, '\0');
     for (char& c : noise) c = static_cast<char>(random());
     test_support::write_archive(dir.path() / "a.tar.xz", {{"wanted.txt", "here"}, {"noise.bin", noise}});
-    const std::string whole = TempDir::read_file(dir.path() / "a.tar.xz");
-    // The archive comes through a pipe whose writer holds back all but the
-    // start until the pass has ended, or for 5 seconds.
-    const fs::path pipe = dir.path() / "pipe.tar.xz";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::signal(SIGPIPE, SIG_IGN);
-    std::atomic<bool> returned{false};
-    bool rest_needed = false;
-    std::thread writer([&] {
-        FILE* f = std::fopen(pipe.c_str(), "wb");
-        std::fwrite(whole.data(), 1, 65536, f);
-        std::fflush(f);
-        for (int i = 0; i < 500 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!returned) {
-            rest_needed = true;
-            std::fwrite(whole.data() + 65536, 1, whole.size() - 65536, f);
-        }
-        std::fclose(f);
-    });
+    if (bytes_read() < 0) GTEST_SKIP() << "the system does not count the bytes read";
     std::vector<std::string> failures;
+    const std::int64_t before = bytes_read();
     {
-        TarXzArchive archive(pipe);
+        TarXzArchive archive(dir.path() / "a.tar.xz");
         const FileInfos wanted{{RelPath("wanted.txt"), info_of("here")}};
         archive.extract(refs_of(wanted), dir.path() / "dest",
                         [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
                             failures.push_back(Core::error_text(error));
                         });
-        returned = true;
-        // Closing reads a pipe to its end, which the writer now gives.
     }
-    writer.join();
-    EXPECT_FALSE(rest_needed);
+    // The archive is 1.5 MB; the pass reads its first blocks only.
+    EXPECT_LT(bytes_read() - before, 700'000);
     EXPECT_EQ(failures, std::vector<std::string>{""});
     EXPECT_EQ(TempDir::read_file(dir.path() / "dest" / "wanted.txt"), "here");
+}
+
+TEST(TarXzArchive, RefusesANamedPipe) {
+    TempDir dir;
+    const fs::path pipe = dir.path() / "pipe.tar.xz";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    test_support::PipeWriter writer(pipe, 1);
+    try {
+        TarXzArchive archive(pipe);
+        ADD_FAILURE() << "opened";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot read tar+xz archive '" + pipe.string() + "': it is not a regular file");
+    }
 }
 
 TEST(TarXzArchive, InterruptEndsThePassWithoutLeftovers) {

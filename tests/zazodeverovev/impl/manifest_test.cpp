@@ -1,6 +1,7 @@
 #include "zazodeverovev/impl/manifest.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -197,6 +198,16 @@ TEST(ManifestFile, MissingOrMalformedFileFails) {
         }
     }
     EXPECT_THROW(read_manifest_file(dir.path()), Core::OSError);
+
+    const auto pipe = dir.path() / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    test_support::PipeWriter writer(pipe, 1);
+    try {
+        read_manifest_file(pipe);
+        ADD_FAILURE() << "read";
+    } catch (const Core::OSError& e) {
+        EXPECT_STREQ(e.what(), ("'" + pipe.string() + "' is not a regular file").c_str());
+    }
 }
 
 TEST(ManifestFile, SizesThatAddUpBeyondSixtyFourBitsAreRefused) {
