@@ -59,7 +59,7 @@ inline std::string shell_quote(std::string_view text) {
 /// reader waits on it, for `seconds`: code that opens it for reading is
 /// never blocked for longer.
 class PipeWriter {
-  public:
+public:
     PipeWriter(const std::filesystem::path& pipe, int seconds)
         : thread_([pipe, seconds] {
               const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -73,7 +73,7 @@ class PipeWriter {
     PipeWriter(const PipeWriter&) = delete;
     PipeWriter& operator=(const PipeWriter&) = delete;
 
-  private:
+private:
     std::thread thread_;
 };
 

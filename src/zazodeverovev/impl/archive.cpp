@@ -1,15 +1,14 @@
 #include "zazodeverovev/impl/archive.hpp"
 
 #include <cstdint>
-#include <system_error>
 #include <vector>
 
-#include "Core/FileTools/file_hash.hpp"
 #include "Core/UserError.hpp"
 #include "Core/sevenzip.hpp"
 #include "Core/user_break.hpp"
 #include "Halvern/detail/vyr/echo.hpp"
 #include "Halvern/detail/vyr/progress.hpp"
+#include "zazodeverovev/impl/destination.hpp"
 #include "zazodeverovev/impl/logging.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
 #include "zazodeverovev/impl/sevenzip_archive.hpp"
@@ -32,10 +31,11 @@ template <class Entries>
 FileRefs not_in_place(const Entries& entries, std::size_t count, const std::filesystem::path& root_path) {
     _info("Checking existing files...");
     FileRefs missing;
+    Destination destination(root_path);
     vyr::ProgressCtx progress("Getting file info...", static_cast<std::int64_t>(count));
     for (const FileInfos::value_type* entry : entries) {
         Core::check_user_break();
-        if (!_is_file_ok(root_path, entry->first, entry->second)) missing.push_back(entry);
+        if (!destination.is_in_place(entry->first, entry->second)) missing.push_back(entry);
         progress.update({.advance = 1});
     }
     return missing;
@@ -79,19 +79,7 @@ ExtractResult extract_archive(const std::filesystem::path& archive_file, const A
 }
 
 bool _is_file_ok(const std::filesystem::path& root_path, const RelPath& rel_path, const FileInfo& expected) {
-    const auto inside = contained_path(rel_path);
-    if (!inside) return false;
-    const std::filesystem::path file = root_path / *inside;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || static_cast<std::int64_t>(size) != expected.size) return false;
-    try {
-        return Core::FileTools::file_hash(file, HASH_ALGORITHM) == expected.hash;
-    } catch (const Core::OSError&) {
-        // An unreadable file is not in place; writing it anew may mend it.
-        return false;
-    }
+    return Destination(root_path).is_in_place(rel_path, expected);
 }
 
 FileRefs files_to_be_decompressed(const FileInfos& binaries, const std::filesystem::path& root_path) {

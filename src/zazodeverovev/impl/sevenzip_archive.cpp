@@ -8,6 +8,7 @@
 
 #include "Core/FileTools/file_time.hpp"
 #include "Core/user_break.hpp"
+#include "zazodeverovev/impl/destination.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
 
 namespace zazodeverovev::impl {
@@ -47,9 +48,9 @@ ArchiveError too_large(const std::string& name, const std::string& size, std::in
 
 SevenZipArchive::SevenZipArchive(const std::filesystem::path& file) : reader_(file, ArchiveReader::Format::SevenZip) {}
 
-void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir,
-                                  Core::sevenzip::ExtractCallback& callback,
+void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir, Core::sevenzip::ExtractCallback& callback,
                                   const FileInfos& expected) {
+    Destination destination(dest_dir);
     callback.report_start_preparation();
     while (archive_entry* entry = reader_.next()) {
         Core::check_user_break();
@@ -61,13 +62,12 @@ void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir,
         if (archive_entry_hardlink(entry) || archive_entry_filetype(entry) == AE_IFLNK) {
             throw ArchiveError("Refusing to extract " + Core::repr(name) + ": links are not extracted");
         } else if (archive_entry_filetype(entry) == AE_IFDIR) {
-            make_directories(dest_dir, path);
+            destination.directory(path);
         } else if (archive_entry_filetype(entry) == AE_IFREG) {
             const FileInfo* listed = expected.find(path);
-            const std::int64_t limit =
-                listed ? listed->size : std::numeric_limits<std::int64_t>::max();
+            const std::int64_t limit = listed ? listed->size : std::numeric_limits<std::int64_t>::max();
             if (size > limit) throw too_large(name, std::to_string(size), limit);
-            OutputFile out(dest_dir, path, static_cast<unsigned>(archive_entry_perm(entry)) | 0600);
+            OutputFile out(destination, path, static_cast<unsigned>(archive_entry_perm(entry)) | 0600);
             std::span<const std::byte> block;
             std::int64_t offset = 0;
             while (reader_.read_block(block, offset)) {
@@ -87,6 +87,8 @@ void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir,
         }
         callback.report_end(name, written);
     }
+    // Durable before anyone is told that the files are in place.
+    destination.sync();
     callback.report_postprocess();
 }
 

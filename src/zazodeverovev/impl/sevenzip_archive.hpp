@@ -25,7 +25,7 @@ public:
     void extract_all(const std::filesystem::path& dest_dir,
                      Core::sevenzip::ExtractCallback& callback, const FileInfos& expected = {});
 
-  private:
+private:
     ArchiveReader reader_;
 };
 

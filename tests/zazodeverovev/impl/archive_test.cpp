@@ -46,16 +46,20 @@ TEST(IsFileOk, SizeThenDigest) {
     dir.write("root/other.txt", "wrong");
     fs::create_directories(dir.path() / "root" / "dir.txt");
     dir.write("outside.txt", "right");
+    // Links, even to the right content, are not in place: they are replaced.
     fs::create_symlink(dir.path() / "root" / "right.txt", dir.path() / "root" / "link.txt");
+    fs::create_directory_symlink(dir.path() / "root", dir.path() / "root" / "link-dir");
+    ASSERT_EQ(::mkfifo((dir.path() / "root" / "pipe.txt").c_str(), 0600), 0);
     const fs::path root = dir.path() / "root";
     struct Case {
         const char* path;
         bool ok;
     } cases[] = {
         {"right.txt", true},   {"short.txt", false},       {"other.txt", false},
-        {"dir.txt", false},    {"missing.txt", false},     {"link.txt", true},
+        {"dir.txt", false},    {"missing.txt", false},     {"link.txt", false},
+        {"link-dir/right.txt", false},  {"pipe.txt", false},  // and no wait for a writer
         {"../outside.txt", false},  // never in place, and never looked at
-        {"sub/../right.txt", true},
+        {"sub/../right.txt", true}, {"missing/right.txt", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -133,7 +137,7 @@ TEST(TarXzArchive, TellsWhatBecameOfEveryWantedFileOnce) {
 /// Files written by this process fail with EFBIG beyond `bytes` while it
 /// lives, instead of filling the disk.
 class FileSizeLimit {
-  public:
+public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previous_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -146,7 +150,7 @@ class FileSizeLimit {
         std::signal(SIGXFSZ, previous_);
     }
 
-  private:
+private:
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
 };
