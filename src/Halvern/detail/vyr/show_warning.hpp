@@ -12,7 +12,8 @@
 
 namespace Halvern::detail::vyr {
 
-/// Writes `warning` as one line to standard error.
+/// Writes `warning` as one line to standard error, its source file relative
+/// to the project.
 void _show_warning(const Core::Warning& warning);
 
 /// Makes `_show_warning` the display of warnings for the whole process.

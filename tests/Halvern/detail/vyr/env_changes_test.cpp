@@ -121,8 +121,9 @@ TEST(EnvChangesTest, EchoComparesWithTheProcessEnvironmentWhenNoOldOneIsGiven) {
     EnvVars changed = current_env_vars();
     changed[Core::IString("vyr_env_changes_test")] = "C:\\a;C:\\b";
     echo_env_changes(changed);
+    // The name keeps the spelling of the process environment.
     EXPECT_EQ(out.text(), GREEN + "set" + RESET + " " + GREEN +
-                              "vyr_env_changes_test=%vyr_env_changes_test%;C:\\b" + RESET + "\n");
+                              "VYR_ENV_CHANGES_TEST=%VYR_ENV_CHANGES_TEST%;C:\\b" + RESET + "\n");
 }
 
 TEST(EnvChangesTest, QuietModeAndAbsentNewEnvEchoNothing) {

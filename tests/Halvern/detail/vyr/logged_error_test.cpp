@@ -74,7 +74,8 @@ TEST_F(LoggedErrorTest, WarnLogsAndShowsTheCallersPlace) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].message, "careful");
     EXPECT_EQ(warnings[0].category, "UserWarning");
-    EXPECT_EQ(warnings[0].filename, "tests/Halvern/detail/vyr/logged_error_test.cpp");
+    EXPECT_TRUE(warnings[0].filename.ends_with("tests/Halvern/detail/vyr/logged_error_test.cpp"))
+        << warnings[0].filename;
     EXPECT_EQ(warnings[0].lineno, line);
 }
 
