@@ -46,8 +46,8 @@ void run_demo() {
         vyr::echo("Not installed");
         return;
     }
-    const Core::Value password =
-        Core::App::ConfidentialStr(vyr::user_input("Password for the package server", std::nullopt, true));
+    const Core::Value password = Core::App::ConfidentialStr(
+        vyr::user_input("Password for the package server", std::nullopt, true));
     vyr::echo_cmdline({"curl", "--user", Core::App::ConfidentialFormat("admin:{}", {password}),
                        "https://packages.example/upload"});
     vyr::echo("Installed", vyr::EchoOptions{.style = Core::CmdLine::green});

@@ -3,8 +3,9 @@
 # the pane at each step, so the questions can be seen as a terminal shows
 # them: the coloured hint, asking again after "yes", the default taken on an
 # empty answer, a password that does not show while typed, the echo after
-# it on a new indented line; then Ctrl-D at the question, the demo with an
-# empty standard input that is not a terminal, and the demo with -q.
+# it on a new indented line; then Ctrl-D at the question, Ctrl-C at the
+# password (the terminal shows typed text again afterwards), the demo with
+# an empty standard input that is not a terminal, and the demo with -q.
 #   examples/run_prompts_in_tmux.sh BUILD_DIR
 set -eu
 build=${1:?usage: run_prompts_in_tmux.sh BUILD_DIR}
@@ -36,6 +37,8 @@ show() {
 run "$demo"
 wait_for "Install the build?"
 show "the question with its hint"
+echo "--- the question's line with its colours (ESC shown as ^[) ---"
+tmux capture-pane -p -e -t "$session" | grep -F "Install the build?" | cat -v
 tmux send-keys -t "$session" "yes" Enter
 sleep 0.5
 show "after answering yes: asked again"
@@ -54,6 +57,16 @@ wait_for "Install the build?"
 tmux send-keys -t "$session" C-d
 wait_for "exit="
 show "Ctrl-D at the question"
+
+run "$demo"
+wait_for "Install the build?"
+tmux send-keys -t "$session" "y" Enter
+wait_for "Password for the package server"
+tmux send-keys -t "$session" "abc" C-c
+wait_for "exit="
+tmux send-keys -t "$session" "stty -a | tr ' ' '\\n' | grep -x -- '-\\?echo'" Enter
+sleep 0.5
+show "Ctrl-C at the password, then the terminal's echo setting"
 
 run "$demo < /dev/null"
 wait_for "exit="

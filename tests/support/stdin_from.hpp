@@ -19,7 +19,7 @@ namespace test_support {
 /// Makes descriptor 0 a file holding `input` (not a terminal); the
 /// destructor puts the previous standard input back.
 class StdinFrom {
-public:
+  public:
     explicit StdinFrom(std::string_view input) {
         const auto file = dir_.write("stdin.txt", input);
 #ifdef _WIN32
@@ -46,7 +46,7 @@ public:
     StdinFrom(const StdinFrom&) = delete;
     StdinFrom& operator=(const StdinFrom&) = delete;
 
-private:
+  private:
     TempDir dir_;
     int saved_ = -1;
 };

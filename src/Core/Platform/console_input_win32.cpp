@@ -14,7 +14,8 @@ namespace {
 class HiddenEcho {
   public:
     HiddenEcho(HANDLE input, DWORD mode, bool hide) : input_(input), mode_(mode) {
-        if (hide) active_ = SetConsoleMode(input_, mode_ & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) != 0;
+        if (hide)
+            active_ = SetConsoleMode(input_, mode_ & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)) != 0;
     }
     ~HiddenEcho() {
         if (active_) SetConsoleMode(input_, mode_);
@@ -28,7 +29,6 @@ class HiddenEcho {
     DWORD mode_;
     bool active_ = false;
 };
-
 
 InputLine read_console_line(HANDLE input, DWORD mode, bool hide, std::size_t max_bytes) {
     InputLine result;

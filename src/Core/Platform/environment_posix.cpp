@@ -14,7 +14,8 @@ std::vector<std::pair<std::string, std::string>> environment_variables() {
         const std::string_view text(*entry);
         const size_t equals = text.find('=');
         if (equals == std::string_view::npos || equals == 0) continue;
-        result.emplace_back(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
+        result.emplace_back(std::string(text.substr(0, equals)),
+                            std::string(text.substr(equals + 1)));
     }
     return result;
 }

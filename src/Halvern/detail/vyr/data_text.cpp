@@ -63,8 +63,8 @@ std::string dump_yaml(const Core::Value& dct, std::string_view indent) {
 }
 
 std::string dump_json(const Core::Value& dct, std::string_view indent) {
-    return Core::TextTools::indent(
-        Core::json::dumps(dct, {.indent = 4, .ensure_ascii = false}), indent);
+    return Core::TextTools::indent(Core::json::dumps(dct, {.indent = 4, .ensure_ascii = false}),
+                                   indent);
 }
 
 std::string get_name_from_path(std::string_view url_or_path) {

@@ -86,9 +86,9 @@ EnvChanges env_changes(const EnvVars& new_env, const std::optional<EnvVars>& old
     for (const auto& [name, value] : env_diff(old_vars, new_env)) {
         if (hidden.contains(name)) continue;
         const Core::Value* old_value = set_value(old_vars, name);
-        result.emplace_back(name, new_env_var_value_using_old(
-                                      name, old_value ? std::optional(*old_value) : std::nullopt,
-                                      value));
+        result.emplace_back(name,
+                            new_env_var_value_using_old(
+                                name, old_value ? std::optional(*old_value) : std::nullopt, value));
     }
     return result;
 }

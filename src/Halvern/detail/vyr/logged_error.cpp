@@ -8,7 +8,8 @@ namespace detail {
 
 void take_over_handled_trace(Core::BaseError& failure) {
     const std::exception_ptr handled = std::current_exception();
-    if (const Core::BaseError* base = Core::as_base_error(handled)) failure.set_trace(base->trace());
+    if (const Core::BaseError* base = Core::as_base_error(handled))
+        failure.set_trace(base->trace());
 }
 
 }  // namespace detail

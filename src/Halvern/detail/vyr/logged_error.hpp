@@ -5,8 +5,8 @@
 ///     throw make_error<Core::UserError>(LogFunction(log, Core::Logging::INFO), "Stopped");
 ///     warn(log, "No tests found");   // logged, then shown as a warning naming this line
 
-#include <concepts>
 #include <array>
+#include <concepts>
 #include <exception>
 #include <source_location>
 #include <string>

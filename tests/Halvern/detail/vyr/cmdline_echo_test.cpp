@@ -23,8 +23,9 @@ TEST(CmdLineEchoTest, AbsentStyleKeepsEachArgumentsOwnAndEchoSettingsApply) {
     Transcript out;
     {
         auto nested = echo_indent.scope();
-        echo_cmdline({StyledArg("git", Core::CmdLine::blue), "log", Core::App::ConfidentialStr("x y")},
-                     std::nullopt, {.end = ".\n"});
+        echo_cmdline(
+            {StyledArg("git", Core::CmdLine::blue), "log", Core::App::ConfidentialStr("x y")},
+            std::nullopt, {.end = ".\n"});
     }
     EXPECT_EQ(out.text(), "    " + BLUE + "git" + RESET + " log ********.\n");
 }

@@ -33,8 +33,9 @@ TEST(GetNameFromPathTest, LastComponent) {
         const char* path;
         const char* name;
     } cases[] = {
-        {"group/tool", "tool"},   {"C:\\src\\tool", "tool"},     {"server:tool", "tool"},
-        {"https://h/a/b.git", "b.git"}, {"group/", ""}, {"a\\b/c:d", "d"},
+        {"group/tool", "tool"},  {"C:\\src\\tool", "tool"},
+        {"server:tool", "tool"}, {"https://h/a/b.git", "b.git"},
+        {"group/", ""},          {"a\\b/c:d", "d"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -54,8 +55,8 @@ TEST(IsItemSelectedTest, IncludeWinsOverExclude) {
         const char* name;
         bool selected;
     } cases[] = {
-        {{}, {}, "a", true},        {{"a"}, {}, "a", true},       {{"a"}, {}, "b", false},
-        {{}, {"a"}, "a", false},    {{}, {"a"}, "b", true},       {{"a"}, {"a"}, "a", true},
+        {{}, {}, "a", true},        {{"a"}, {}, "a", true}, {{"a"}, {}, "b", false},
+        {{}, {"a"}, "a", false},    {{}, {"a"}, "b", true}, {{"a"}, {"a"}, "a", true},
         {{"b"}, {"a"}, "c", false}, {{}, {"A"}, "a", true},
     };
     for (const auto& c : cases) {

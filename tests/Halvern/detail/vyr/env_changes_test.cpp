@@ -27,9 +27,13 @@ TEST(EnvChangesTest, ShownChanges) {
         EnvVars old_env, new_env;
         std::vector<std::string> expected;
     } cases[] = {
-        {"appended", {{Core::IString("PATH"), "C:\\a"}}, {{Core::IString("PATH"), "C:\\a;C:\\b"}},
+        {"appended",
+         {{Core::IString("PATH"), "C:\\a"}},
+         {{Core::IString("PATH"), "C:\\a;C:\\b"}},
          {"PATH=%PATH%;C:\\b"}},
-        {"prepended", {{Core::IString("PATH"), "C:\\a"}}, {{Core::IString("PATH"), "C:\\b;C:\\a"}},
+        {"prepended",
+         {{Core::IString("PATH"), "C:\\a"}},
+         {{Core::IString("PATH"), "C:\\b;C:\\a"}},
          {"PATH=C:\\b;%PATH%"}},
         {"both ends: only the front is a reference",
          {{Core::IString("PATH"), "C:\\a"}},
@@ -39,7 +43,10 @@ TEST(EnvChangesTest, ShownChanges) {
          {{Core::IString("PATH"), "a"}},
          {{Core::IString("PATH"), "b;a;c"}},
          {"PATH=b;a;c"}},
-        {"no separator", {{Core::IString("PATH"), "a"}}, {{Core::IString("PATH"), "ab"}}, {"PATH=ab"}},
+        {"no separator",
+         {{Core::IString("PATH"), "a"}},
+         {{Core::IString("PATH"), "ab"}},
+         {"PATH=ab"}},
         {"names differing in case are one variable; the new spelling is shown",
          {{Core::IString("Path"), "C:\\a"}},
          {{Core::IString("PATH"), "C:\\b;C:\\a"}},
@@ -50,11 +57,15 @@ TEST(EnvChangesTest, ShownChanges) {
          {"mode=FAST"}},
         {"same value is no change", {{Core::IString("A"), "1"}}, {{Core::IString("a"), "1"}}, {}},
         {"empty to empty is no change", {{Core::IString("A"), ""}}, {{Core::IString("A"), ""}}, {}},
-        {"removed by an empty value", {{Core::IString("NAME"), "x"}}, {{Core::IString("NAME"), ""}},
+        {"removed by an empty value",
+         {{Core::IString("NAME"), "x"}},
+         {{Core::IString("NAME"), ""}},
          {"NAME="}},
         {"removed by absence", {{Core::IString("NAME"), "x"}}, {}, {"NAME="}},
-        {"added after an empty old value", {{Core::IString("NAME"), ""}},
-         {{Core::IString("NAME"), "x"}}, {"NAME=x"}},
+        {"added after an empty old value",
+         {{Core::IString("NAME"), ""}},
+         {{Core::IString("NAME"), "x"}},
+         {"NAME=x"}},
         {"ordered by name without regard to case",
          {{Core::IString("b"), "1"}},
          {{Core::IString("C"), "3"}, {Core::IString("a"), "2"}},
@@ -68,17 +79,21 @@ TEST(EnvChangesTest, ShownChanges) {
 
 TEST(EnvChangesTest, AbsentOldEnvIsEmptyAndHiddenNamesAreLeftOut) {
     const EnvVars new_env{{Core::IString("A"), "1"}, {Core::IString("TOKEN"), "t"}};
-    EXPECT_EQ(shown(env_changes(new_env, std::nullopt)), (std::vector<std::string>{"A=1", "TOKEN=t"}));
+    EXPECT_EQ(shown(env_changes(new_env, std::nullopt)),
+              (std::vector<std::string>{"A=1", "TOKEN=t"}));
     EXPECT_EQ(shown(env_changes(new_env, std::nullopt, EnvVarNames{Core::IString("token")})),
               (std::vector<std::string>{"A=1"}));
 }
 
 TEST(EnvChangesTest, DiffHoldsRemovedAddedAndChanged) {
-    const EnvVars old_env{{Core::IString("gone"), "1"}, {Core::IString("same"), "2"},
+    const EnvVars old_env{{Core::IString("gone"), "1"},
+                          {Core::IString("same"), "2"},
                           {Core::IString("changed"), "3"}};
-    const EnvVars new_env{{Core::IString("same"), "2"}, {Core::IString("Changed"), "4"},
+    const EnvVars new_env{{Core::IString("same"), "2"},
+                          {Core::IString("Changed"), "4"},
                           {Core::IString("added"), "5"}};
-    const EnvVars expected{{Core::IString("added"), "5"}, {Core::IString("changed"), "4"},
+    const EnvVars expected{{Core::IString("added"), "5"},
+                           {Core::IString("changed"), "4"},
                            {Core::IString("gone"), ""}};
     EXPECT_EQ(env_diff(old_env, new_env), expected);
 }
@@ -131,7 +146,8 @@ TEST(EnvChangesTest, QuietModeAndAbsentNewEnvEchoNothing) {
     echo_env_changes(std::nullopt, EnvVars{});
     {
         QuietMode quiet;
-        echo_env_changes(EnvVars{{Core::IString("A"), "1"}}, EnvVars{}, std::nullopt, {.force = true});
+        echo_env_changes(EnvVars{{Core::IString("A"), "1"}}, EnvVars{}, std::nullopt,
+                         {.force = true});
     }
     EXPECT_EQ(out.text(), "");
 }
@@ -144,13 +160,15 @@ TEST(EnvChangesTest, LogsOneRecordOrNone) {
     log_env_changes(log, std::nullopt, old_env);
     EXPECT_TRUE(captured.handler->records.empty());
     log_env_changes(log,
-                    EnvVars{{Core::IString("A"), "1;2"}, {Core::IString("B"), "x y"},
+                    EnvVars{{Core::IString("A"), "1;2"},
+                            {Core::IString("B"), "x y"},
                             {Core::IString("P"), Core::App::ConfidentialStr("pw")},
                             {Core::IString("H"), "hidden"}},
                     old_env, EnvVarNames{Core::IString("h")});
     ASSERT_EQ(captured.handler->records.size(), 1u);
-    EXPECT_EQ(captured.handler->records[0].message,
-              "Changing environment variables:\n    set A=%A%;2\n    set B=x y\n    set P=********");
+    EXPECT_EQ(
+        captured.handler->records[0].message,
+        "Changing environment variables:\n    set A=%A%;2\n    set B=x y\n    set P=********");
     EXPECT_EQ(captured.handler->records[0].filename, "env_changes_test.cpp");
 }
 

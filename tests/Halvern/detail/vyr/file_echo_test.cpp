@@ -80,8 +80,8 @@ TEST(EchoCwdTest, PushdAndPopdAroundTheBodyAlsoWhenItFails) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(out.text(), GREEN + "pushd" + RESET + " \"" + GREEN + "/work/my dir" + RESET +
-                              "\"\n" + BOLD + "    inside" + RESET + "\n" + GREEN + "popd" +
-                              RESET + "\n");
+                              "\"\n" + BOLD + "    inside" + RESET + "\n" + GREEN + "popd" + RESET +
+                              "\n");
 }
 
 TEST(EchoCwdTest, WithoutADirectoryShowsNothing) {

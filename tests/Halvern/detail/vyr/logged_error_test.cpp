@@ -87,9 +87,10 @@ TEST(ShowWarningTest, OneLineOnStandardErrorWithPlaceLabelAndMessage) {
     Core::issue_warning("careful");
     _show_warning({"other", "DeprecationWarning", "a.cpp", 3});
     Core::set_show_warning(previous);
-    EXPECT_EQ(err.text(), "\x1b[30;1mtests/Halvern/detail/vyr/logged_error_test.cpp:" +
-                              std::to_string(line) + ": \x1b[0mUser warning: \x1b[33;1mcareful\x1b[0m\n" +
-                              "\x1b[30;1ma.cpp:3: \x1b[0mDeprecationWarning: \x1b[33;1mother\x1b[0m\n");
+    EXPECT_EQ(err.text(),
+              "\x1b[30;1mtests/Halvern/detail/vyr/logged_error_test.cpp:" + std::to_string(line) +
+                  ": \x1b[0mUser warning: \x1b[33;1mcareful\x1b[0m\n" +
+                  "\x1b[30;1ma.cpp:3: \x1b[0mDeprecationWarning: \x1b[33;1mother\x1b[0m\n");
 }
 
 }  // namespace
