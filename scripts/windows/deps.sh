@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Windows cross toolchain and Wine, and builds the libraries that
 # the project links as static Windows libraries from Debian's own source
-# packages, into a prefix outside the checkout that later runs reuse:
+# packages (the message digests come from the system's CNG there, so OpenSSL
+# is not needed), into a prefix outside the checkout that later runs reuse:
 #
 #   $VERUVIZAVER_MINGW_CACHE/<key>     (default cache: /var/cache/veruvizaver-mingw)
 #
@@ -36,12 +37,11 @@ TOOLCHAIN=$here/toolchain.cmake
 # Debian source package of each library, named by a binary package that
 # carries its version.
 SOURCES="xxhash:libxxhash-dev xz-utils:liblzma-dev bzip2:libbz2-dev expat:libexpat1-dev
-  libarchive:libarchive-dev yaml-cpp:libyaml-cpp-dev utf8proc:libutf8proc-dev
-  openssl:libssl-dev"
+  libarchive:libarchive-dev yaml-cpp:libyaml-cpp-dev utf8proc:libutf8proc-dev"
 PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 cmake ninja-build pkg-config dpkg-dev perl
+  mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 cmake ninja-build pkg-config dpkg-dev
   make googletest nlohmann-json3-dev libxxhash-dev liblzma-dev libbz2-dev libexpat1-dev
-  libarchive-dev libyaml-cpp-dev libutf8proc-dev libssl-dev"
+  libarchive-dev libyaml-cpp-dev libutf8proc-dev"
 
 log() { printf '=== [%s] %s\n' "$(date +%T)" "$*" >&2; }
 die() { printf 'ERROR: %s\n' "$*" >&2; exit 1; }
@@ -247,27 +247,6 @@ dep_utf8proc() {
     pc_file libutf8proc "$(source_version libutf8proc-dev)" "-DUTF8PROC_STATIC" "-lutf8proc"
 }
 
-dep_openssl() { # libcrypto only: the program uses the message digests
-    local s b=$BLD/openssl
-    s=$(src_of openssl)
-    rm -rf "$b" && cp -a "$s" "$b"
-    (
-        cd "$b"
-        # The configuration directory stays the Windows default under
-        # Program Files, which only administrators can write.
-        nice -n 19 ./Configure mingw64 no-shared no-tests no-docs no-engine no-dso no-module \
-            --prefix="$PREFIX" --libdir=lib CC=$TRIPLET-gcc-posix AR=$TRIPLET-ar \
-            RANLIB=$TRIPLET-ranlib RC=$TRIPLET-windres &&
-            nice -n 19 make -j "$JOBS" build_generated &&
-            nice -n 19 make -j "$JOBS" libcrypto.a
-    ) > "$b.log" 2>&1 || { tail -30 "$b.log" >&2; die "openssl failed, see $b.log"; }
-    mkdir -p "$PREFIX/include"
-    rm -rf "$PREFIX/include/openssl"
-    cp -a "$b/include/openssl" "$PREFIX/include/openssl"
-    install -D -m644 "$b/libcrypto.a" "$PREFIX/lib/libcrypto.a"
-    pc_file libcrypto "$(source_version libssl-dev)" "" "-lcrypto" "-lws2_32 -lcrypt32 -luser32"
-}
-
 dep_googletest() {
     cmake_dep googletest /usr/src/googletest -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON
 }
@@ -288,7 +267,7 @@ main() {
     if [ ! -e "$PREFIX/.complete" ]; then
         mkdir -p "$PREFIX" "$SRC" "$BLD"
         local d t0
-        for d in xxhash xz bzip2 expat libarchive yamlcpp utf8proc openssl googletest nlohmann; do
+        for d in xxhash xz bzip2 expat libarchive yamlcpp utf8proc googletest nlohmann; do
             [ -e "$PREFIX/.built-$d" ] && continue
             log "building $d"
             t0=$SECONDS
