@@ -14,6 +14,41 @@ Decoded decode_utf8(std::string_view s, size_t i) noexcept {
     return {cp, static_cast<size_t>(n)};
 }
 
+std::u32string decode_chars(std::string_view s) {
+    std::u32string chars;
+    chars.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        Decoded d = decode_utf8(s, i);
+        if (d.code_point < 0) {
+            chars += static_cast<char32_t>(0xdc00 + static_cast<unsigned char>(s[i]));
+        } else {
+            chars += static_cast<char32_t>(d.code_point);
+        }
+        i += d.length;
+    }
+    return chars;
+}
+
+std::string encode_chars(std::u32string_view chars) {
+    std::string s;
+    s.reserve(chars.size());
+    for (char32_t c : chars) {
+        if (c >= 0xdc80 && c <= 0xdcff) {
+            s += static_cast<char>(c - 0xdc00);
+            continue;
+        }
+        if (c < 0x80) {
+            s += static_cast<char>(c);
+            continue;
+        }
+        if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) c = 0xfffd;
+        utf8proc_uint8_t buf[4];
+        auto n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(c), buf);
+        s.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
+    }
+    return s;
+}
+
 bool is_space(int32_t cp) noexcept {
     if (cp == ' ' || (cp >= 0x09 && cp <= 0x0d) || (cp >= 0x1c && cp <= 0x1f)) return true;
     switch (cp) {

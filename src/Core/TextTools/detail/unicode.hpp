@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace Core::TextTools::detail {
@@ -17,6 +18,17 @@ struct Decoded {
 
 /// Decodes the character at `s[i]` (i < s.size()).
 Decoded decode_utf8(std::string_view s, size_t i) noexcept;
+
+/// The characters of UTF-8 text as code points. A byte that starts no valid
+/// sequence becomes one character of its own, U+DC80 to U+DCFF (the lone
+/// surrogates, which valid UTF-8 never holds), so that `encode_chars` gives
+/// the text back byte for byte.
+std::u32string decode_chars(std::string_view s);
+
+/// UTF-8 text of the characters; U+DC80 to U+DCFF stand for the bytes 0x80 to
+/// 0xFF that `decode_chars` could not decode, other lone surrogates and code
+/// points out of range become U+FFFD.
+std::string encode_chars(std::u32string_view chars);
 
 /// Whether the code point is white space (space, tab, line ends, the
 /// Unicode spaces).

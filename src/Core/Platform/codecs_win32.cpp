@@ -1,0 +1,80 @@
+#include <windows.h>
+
+#include <climits>
+#include <string>
+
+#include "Core/Platform/codecs.hpp"
+#include "Core/error.hpp"
+
+namespace Core::Platform {
+
+namespace {
+
+// Appends the UTF-8 form of `size` bytes at `data` in `code_page` to `out`;
+// false when some character is invalid (nothing is appended then).
+bool convert(UINT code_page, const char* data, int size, std::string& out) {
+    if (size == 0) return true;
+    int wide_size = ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, data, size, nullptr, 0);
+    if (wide_size == 0) {
+        if (::GetLastError() == ERROR_INVALID_PARAMETER) {
+            throw LookupError("the system has no code page " + std::to_string(code_page));
+        }
+        return false;
+    }
+    std::wstring wide(static_cast<size_t>(wide_size), L'\0');
+    ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, data, size, wide.data(), wide_size);
+    int utf8_size =
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
+    size_t old_size = out.size();
+    out.resize(old_size + static_cast<size_t>(utf8_size));
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, out.data() + old_size, utf8_size,
+                          nullptr, nullptr);
+    return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::optional<CodePageFault> decode_code_page(const CodePage& page, std::string_view bytes,
+                                              bool replace, std::string& out) {
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+        throw ValueError("too much data to decode at once");
+    }
+    const UINT code_page = page.windows_code_page;
+    if (convert(code_page, bytes.data(), static_cast<int>(bytes.size()), out)) {
+        return std::nullopt;
+    }
+    // Some character is invalid: go one character at a time to find it.
+    size_t i = 0;
+    size_t valid_from = 0;
+    auto flush_valid = [&] {
+        convert(code_page, bytes.data() + valid_from, static_cast<int>(i - valid_from), out);
+    };
+    while (i < bytes.size()) {
+        size_t length =
+            page.multibyte && ::IsDBCSLeadByteEx(code_page, static_cast<BYTE>(bytes[i])) ? 2 : 1;
+        CodePageFault fault{i, 1, false};
+        std::string ignored;
+        if (i + length > bytes.size()) {
+            fault.length = bytes.size() - i;
+            fault.truncated = true;
+        } else if (convert(code_page, bytes.data() + i, static_cast<int>(length), ignored)) {
+            i += length;
+            continue;
+        }
+        flush_valid();
+        if (!replace) return fault;
+        out += "\xEF\xBF\xBD";
+        i += fault.length;
+        valid_from = i;
+    }
+    flush_valid();
+    return std::nullopt;
+}
+
+}  // namespace detail
+
+std::string preferred_encoding() { return "cp" + std::to_string(::GetACP()); }
+
+}  // namespace Core::Platform
