@@ -25,7 +25,8 @@
 #    the older versions that apt-cache showsrc lists are tried next.
 #  * The static libraries need LZMA_API_STATIC, LIBARCHIVE_STATIC and
 #    UTF8PROC_STATIC in their users; the pkg-config files written here carry
-#    those and every private library.
+#    those and every private library. zlib is named by its archive file:
+#    "-lz" would link Debian's import library of zlib1.dll.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -232,7 +233,7 @@ dep_libarchive() {
     install -D -m644 "$s/libarchive/archive_entry.h" "$PREFIX/include/archive_entry.h"
     install -D -m644 "$b/libarchive/libarchive_static.a" "$PREFIX/lib/libarchive.a"
     pc_file libarchive "$(source_version libarchive-dev)" "-DLIBARCHIVE_STATIC" "-larchive" \
-        "-lexpat -llzma -lbz2 -lz -lbcrypt"
+        "-lexpat -llzma -lbz2 -l:libz.a -lbcrypt"
 }
 
 dep_yamlcpp() {
