@@ -14,7 +14,11 @@ FileReader::FileReader(const std::filesystem::path& filename)
     HANDLE handle = CreateFileW(filename.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw last_windows_os_error(filename_);
+    // Named by the C library's error number, as opening a file with the C
+    // library would report it.
+    if (handle == INVALID_HANDLE_VALUE) {
+        throw OSError::from_errno(errno_from_windows_error(GetLastError()), filename_);
+    }
     handle_ = reinterpret_cast<std::intptr_t>(handle);
 }
 
@@ -25,7 +29,7 @@ std::size_t FileReader::read(std::span<std::byte> buffer) {
     const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
     DWORD got = 0;
     if (!ReadFile(reinterpret_cast<HANDLE>(handle_), buffer.data(), wanted, &got, nullptr)) {
-        throw last_windows_os_error(filename_);
+        throw OSError::from_errno(errno_from_windows_error(GetLastError()), filename_);
     }
     return got;
 }

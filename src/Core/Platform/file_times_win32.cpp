@@ -56,9 +56,8 @@ void set_file_mtime_ns(const std::filesystem::path& filename, std::int64_t mtime
     // Floor division, so that a time between two ticks goes to the earlier one.
     std::int64_t ticks = mtime_ns / NS_PER_TICK;
     if (mtime_ns % NS_PER_TICK < 0) --ticks;
-    if (ticks < -TICKS_1601_TO_1970) {
-        throw windows_os_error(ERROR_INVALID_PARAMETER, path_text(filename));
-    }
+    // Every time of the 64-bit nanosecond range (1677 to 2262) lies after
+    // 1601, where the ticks begin.
     const std::uint64_t file_ticks = static_cast<std::uint64_t>(ticks + TICKS_1601_TO_1970);
     FILETIME modification{static_cast<DWORD>(file_ticks & 0xFFFFFFFFu),
                           static_cast<DWORD>(file_ticks >> 32)};
