@@ -12,8 +12,8 @@ namespace Core {
 
 namespace {
 
-using TextTools::detail::decode_chars;
-using TextTools::detail::encode_chars;
+using TextTools::decode_chars;
+using TextTools::encode_chars;
 using Index = IString::Index;
 
 constexpr size_t NO_CHAR = static_cast<size_t>(-1);

@@ -1,10 +1,11 @@
 #include "Core/json.hpp"
 
-#include <utf8proc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "Core/TextTools/utf8.hpp"
+#include "Core/iso_datetime.hpp"
 
 namespace Core::json {
 
@@ -21,10 +22,8 @@ void append_u_escape(std::string& out, unsigned unit) {
 /// escaped; with `ensure_ascii` also DEL and everything outside ASCII.
 void append_string(std::string& out, std::string_view text, bool ensure_ascii) {
     out += '"';
-    auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    const auto size = static_cast<utf8proc_ssize_t>(text.size());
-    for (utf8proc_ssize_t pos = 0; pos < size;) {
-        const unsigned char c = bytes[pos];
+    for (size_t pos = 0; pos < text.size();) {
+        const auto c = static_cast<unsigned char>(text[pos]);
         if (c < 0x80) {
             switch (c) {
                 case '"':
@@ -58,11 +57,10 @@ void append_string(std::string& out, std::string_view text, bool ensure_ascii) {
             ++pos;
             continue;
         }
-        utf8proc_int32_t cp = 0;
-        const utf8proc_ssize_t len = utf8proc_iterate(bytes + pos, size - pos, &cp);
-        if (len <= 0) throw ValueError("text is not valid UTF-8: " + repr(text));
+        const auto [cp, len] = TextTools::decode_utf8(text, pos);
+        if (cp < 0) throw ValueError("text is not valid UTF-8: " + repr(text));
         if (!ensure_ascii) {
-            out.append(text.substr(static_cast<size_t>(pos), static_cast<size_t>(len)));
+            out.append(text.substr(pos, len));
         } else if (cp < 0x10000) {
             append_u_escape(out, static_cast<unsigned>(cp));
         } else {
@@ -79,37 +77,6 @@ std::string float_text(double d) {
     if (std::isnan(d)) return "NaN";
     if (std::isinf(d)) return d < 0 ? "-Infinity" : "Infinity";
     return to_string(Value(d));
-}
-
-std::string date_text(const Date& d) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-    return buf;
-}
-
-/// ISO 8601 with "T": seconds, microseconds when not zero, the offset when
-/// there is one.
-std::string datetime_text(const DateTime& dt) {
-    const Time& t = dt.time;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "T%02d:%02d:%02d", t.hour, t.minute, t.second);
-    std::string text = date_text(dt.date) + buf;
-    if (t.microsecond != 0) {
-        std::snprintf(buf, sizeof buf, ".%06d", t.microsecond);
-        text += buf;
-    }
-    if (t.utc_offset_seconds) {
-        const int offset = *t.utc_offset_seconds;
-        const int a = std::abs(offset);
-        std::snprintf(buf, sizeof buf, "%c%02d:%02d", offset < 0 ? '-' : '+', a / 3600,
-                      a / 60 % 60);
-        text += buf;
-        if (a % 60 != 0) {
-            std::snprintf(buf, sizeof buf, ":%02d", a % 60);
-            text += buf;
-        }
-    }
-    return text;
 }
 
 /// Whether `text` follows the JSON number grammar.
@@ -166,10 +133,10 @@ public:
                 append_string(out, v.as_path().text, ensure_ascii_);
                 break;
             case ValueKind::Date:
-                out += '"' + date_text(v.as_date()) + '"';
+                out += '"' + iso_date(v.as_date()) + '"';
                 break;
             case ValueKind::DateTime:
-                out += '"' + datetime_text(v.as_datetime()) + '"';
+                out += '"' + iso_datetime(v.as_datetime(), 'T') + '"';
                 break;
             case ValueKind::Mapping:
                 write_mapping(v.as_mapping(), level);
@@ -237,9 +204,9 @@ private:
             case ValueKind::Path:
                 return key.as_path().text;
             case ValueKind::Date:
-                return date_text(key.as_date());
+                return iso_date(key.as_date());
             case ValueKind::DateTime:
-                return datetime_text(key.as_datetime());
+                return iso_datetime(key.as_datetime(), 'T');
             case ValueKind::Null:
                 return "null";
             case ValueKind::Bool:

@@ -116,8 +116,8 @@ std::string crop_cells(std::string_view text, int64_t cells) {
             i += length;
             continue;
         }
-        tt::Decoded d = tt::decode_utf8(text, i);
-        int width = tt::cell_width(d.code_point);
+        Core::TextTools::Decoded d = Core::TextTools::decode_utf8(text, i);
+        int width = Core::TextTools::cell_width(d.code_point);
         // One cell stays free for the ellipsis.
         if (used + width > cells - 1) break;
         out.append(text, i, d.length);

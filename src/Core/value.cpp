@@ -12,7 +12,9 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "Core/TextTools/utf8.hpp"
 #include "Core/error.hpp"
+#include "Core/iso_datetime.hpp"
 
 namespace Core {
 
@@ -124,37 +126,6 @@ bool decimal_equals_number(const Decimal& d, const Value& other) {
 // Text forms of scalars
 // ---------------------------------------------------------------------------
 
-std::string two_digits(int v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
-}
-
-std::string date_text(const Date& d) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
-    return buf;
-}
-
-std::string offset_text(int offset_seconds) {
-    std::string text = offset_seconds < 0 ? "-" : "+";
-    int total = std::abs(offset_seconds);
-    text += two_digits(total / 3600) + ":" + two_digits(total / 60 % 60);
-    if (total % 60 != 0) text += ":" + two_digits(total % 60);
-    return text;
-}
-
-std::string time_text(const Time& t) {
-    std::string text = two_digits(t.hour) + ":" + two_digits(t.minute) + ":" + two_digits(t.second);
-    if (t.microsecond != 0) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, ".%06d", t.microsecond);
-        text += buf;
-    }
-    if (t.utc_offset_seconds) text += offset_text(*t.utc_offset_seconds);
-    return text;
-}
-
 std::string timezone_repr(int offset_seconds) {
     if (offset_seconds == 0) return "datetime.timezone.utc";
     // A negative offset shows as days=-1 plus the positive remainder.
@@ -241,16 +212,6 @@ std::string float_text(double d) {
 // ---------------------------------------------------------------------------
 // Text representation
 // ---------------------------------------------------------------------------
-
-/// Decodes one UTF-8 sequence at `s[i]`; returns the code point and its
-/// length, or -1 and 1 for a byte that starts no valid sequence.
-std::pair<int32_t, size_t> decode_utf8(std::string_view s, size_t i) {
-    utf8proc_int32_t cp = -1;
-    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
-                              static_cast<utf8proc_ssize_t>(s.size() - i), &cp);
-    if (n <= 0) return {-1, 1};
-    return {cp, static_cast<size_t>(n)};
-}
 
 bool is_printable(int32_t cp) {
     if (cp == ' ') return true;
@@ -769,11 +730,11 @@ std::string to_string(const Value& v) {
         case ValueKind::Path:
             return v.as_path().text;
         case ValueKind::Date:
-            return date_text(v.as_date());
+            return iso_date(v.as_date());
         case ValueKind::DateTime:
-            return date_text(v.as_datetime().date) + " " + time_text(v.as_datetime().time);
+            return iso_datetime(v.as_datetime(), ' ');
         case ValueKind::Time:
-            return time_text(v.as_time());
+            return iso_time(v.as_time());
         case ValueKind::Object:
             return v.as_object().text;
         default:
@@ -809,7 +770,7 @@ std::string repr(std::string_view text) {
             }
             continue;
         }
-        auto [cp, len] = decode_utf8(text, i);
+        auto [cp, len] = TextTools::decode_utf8(text, i);
         if (cp < 0) {
             append_escape(out, c);  // a byte that is not valid UTF-8
         } else if (is_printable(cp)) {

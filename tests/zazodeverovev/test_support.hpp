@@ -3,10 +3,13 @@
 // and running programs.
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "support/temp_dir.hpp"
 
@@ -57,6 +61,30 @@ inline std::string shell_quote(std::string_view text) {
     }
     return quoted + "'";
 }
+
+#ifndef _WIN32
+/// Opens the named pipe `pipe` for writing, and closes it again, whenever a
+/// reader waits on it, for `seconds`: code that opens it for reading is
+/// never blocked for longer.
+class PipeWriter {
+public:
+    PipeWriter(const std::filesystem::path& pipe, int seconds)
+        : thread_([pipe, seconds] {
+              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+              while (std::chrono::steady_clock::now() < end) {
+                  const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) ::close(fd);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          }) {}
+    ~PipeWriter() { thread_.join(); }
+    PipeWriter(const PipeWriter&) = delete;
+    PipeWriter& operator=(const PipeWriter&) = delete;
+
+private:
+    std::thread thread_;
+};
+#endif
 
 /// Whether a program of that name is on the search path of the POSIX shell
 /// (never on Windows, which has none).

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Core/App/format_template.hpp"
+#include "Core/App/types.hpp"
 #include "Core/as_dict.hpp"
 #include "Core/process_dict.hpp"
 
@@ -125,8 +126,8 @@ Value ConfidentialFormat(std::string format, Sequence args, Mapping kwargs) {
     return std::move(text).with_confidential(std::move(marker));
 }
 
-Value ConfidentialConfigDict(Mapping mapping) {
-    return Value(std::move(mapping))
+Value ConfidentialConfigDict(const Value& entries, std::shared_ptr<CfgSrcDict> source) {
+    return ConfigDict(entries, std::move(source))
         .with_confidential(shared_marker<ConfidentialConfigDictMarker>());
 }
 

@@ -11,6 +11,7 @@
 ///     to_string(option);                         // "--password=s3cret"
 ///     to_string(hide_confidential(option));      // "--password=********"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,10 +44,13 @@ Value ConfidentialPath(PathValue path);
 /// passed through `hide_confidential`.
 Value ConfidentialFormat(std::string format, Sequence args = {}, Mapping kwargs = {});
 
-/// A confidential configuration mapping: the mapping (of its own kind) in
-/// every use; hidden, an object whose text form and representation are
-/// "{********}".
-Value ConfidentialConfigDict(Mapping mapping);
+class CfgSrcDict;
+
+/// A confidential configuration: a `ConfigDict` made from `entries` and
+/// `source` by the rules of `ConfigDict` in every use; hidden, an object
+/// whose text form and representation are "{********}".
+Value ConfidentialConfigDict(const Value& entries = Mapping(),
+                             std::shared_ptr<CfgSrcDict> source = nullptr);
 
 /// A copy of `value` in which every confidential value, however deeply
 /// nested in mappings, sequences and record fields, is replaced by its hidden

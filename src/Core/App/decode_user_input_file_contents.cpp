@@ -35,9 +35,7 @@ constexpr char32_t POLISH_LETTERS[] = {
 
 std::string lowered_suffix(const std::filesystem::path& filename) {
     std::u8string suffix = filename.extension().u8string();
-    std::string lowered(suffix.begin(), suffix.end());
-    for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return lowered;
+    return TextTools::detail::ascii_lower(std::string(suffix.begin(), suffix.end()));
 }
 
 std::optional<std::string_view> default_encoding(std::string_view suffix) {
@@ -87,7 +85,7 @@ std::optional<std::string> trial(std::string_view bytes, std::string_view codec)
 
 bool only_polish_letters_beyond_ascii(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
-        TextTools::detail::Decoded d = TextTools::detail::decode_utf8(text, i);
+        TextTools::Decoded d = TextTools::decode_utf8(text, i);
         if (d.code_point >= 0x80 &&
             std::find(std::begin(POLISH_LETTERS), std::end(POLISH_LETTERS),
                       static_cast<char32_t>(d.code_point)) == std::end(POLISH_LETTERS)) {
@@ -163,7 +161,7 @@ int XMLCALL single_byte_encoding(void*, const XML_Char* name, XML_Encoding* info
         int count = 0;
         for (size_t i = 0; i < text.size(); ++count) {
             if (count == 256) return XML_STATUS_ERROR;  // not a single-byte encoding
-            TextTools::detail::Decoded d = TextTools::detail::decode_utf8(text, i);
+            TextTools::Decoded d = TextTools::decode_utf8(text, i);
             info->map[count] = d.code_point == 0xFFFD ? -1 : d.code_point;
             i += d.length;
         }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "Core/TextTools/utf8.hpp"
 #include "Core/error.hpp"
 
 namespace Core::App {
@@ -15,49 +16,6 @@ namespace {
 
 // Nested fields may appear in a format specifier, but not in one nested there.
 constexpr int MAX_NESTING = 2;
-
-size_t utf8_length(std::string_view text) {
-    size_t n = 0;
-    for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
-
-// Byte length of the UTF-8 sequence that starts with `lead`.
-size_t utf8_sequence_length(unsigned char lead) {
-    if (lead >= 0xF0) return 4;
-    if (lead >= 0xE0) return 3;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
-// The first `count` characters of `text`.
-std::string_view utf8_prefix(std::string_view text, size_t count) {
-    size_t i = 0;
-    for (; i < text.size() && count > 0; --count) {
-        i += utf8_sequence_length(static_cast<unsigned char>(text[i]));
-    }
-    return text.substr(0, std::min(i, text.size()));
-}
-
-std::string utf8_encode(uint32_t cp) {
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
 
 bool is_align(char c) { return c == '<' || c == '>' || c == '^' || c == '='; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -99,7 +57,7 @@ Spec parse_spec(std::string_view text, const Value& value) {
     spec.text = std::string(text);
     size_t pos = 0;
     if (!text.empty()) {
-        const size_t first = utf8_sequence_length(static_cast<unsigned char>(text[0]));
+        const size_t first = TextTools::decode_utf8(text, 0).length;
         if (first < text.size() && is_align(text[first])) {
             spec.fill = std::string(text.substr(0, first));
             spec.fill_given = true;
@@ -147,7 +105,7 @@ char number_align(const Spec& spec) {
 // `body` padded to the field's width; `lead` (sign and base prefix) goes
 // before the fill for '=' alignment.
 std::string pad(const Spec& spec, std::string lead, std::string body, char align) {
-    const size_t length = utf8_length(lead) + utf8_length(body);
+    const size_t length = TextTools::char_count(lead) + TextTools::char_count(body);
     if (length >= spec.width) return lead + body;
     const size_t missing = spec.width - length;
     auto fill = [&](size_t count) {
@@ -210,9 +168,9 @@ std::string format_text(const Spec& spec, const Value& value, const std::string&
     }
     if (spec.align == '=') throw ValueError("'=' alignment not allowed in string format specifier");
     if (spec.grouping) throw ValueError(std::string("Cannot specify '") + spec.grouping + "' with 's'.");
-    std::string body(spec.precision ? utf8_prefix(text, static_cast<size_t>(*spec.precision))
-                                    : std::string_view(text));
-    return pad(spec, "", std::move(body), spec.align ? spec.align : '<');
+    std::string_view body = text;
+    if (spec.precision) body = TextTools::first_chars(text, static_cast<size_t>(*spec.precision));
+    return pad(spec, "", std::string(body), spec.align ? spec.align : '<');
 }
 
 std::string printf_double(const char* conversion, bool alternate, int precision, double d) {
@@ -298,7 +256,7 @@ std::string format_int(const Spec& spec, const Value& value, int64_t i) {
             throw ValueError("Alternate form (#) not allowed with integer format specifier 'c'");
         }
         if (i < 0 || i > 0x10FFFF) throw ValueError("%c arg not in range(0x110000)");
-        return pad(spec, "", utf8_encode(static_cast<uint32_t>(i)), number_align(spec));
+        return pad(spec, "", TextTools::encode_utf8(static_cast<char32_t>(i)), number_align(spec));
     }
     const bool negative = i < 0;
     uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(i) : static_cast<uint64_t>(i);

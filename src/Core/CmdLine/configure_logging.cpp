@@ -90,4 +90,14 @@ DeclaredCallback configure_logging_decorator(DeclaredCallback callback,
     return callback;
 }
 
+DeclaredCallback configure_logging(DeclaredCallback callback) {
+    return configure_logging_decorator(std::move(callback), {});
+}
+
+std::function<DeclaredCallback(DeclaredCallback)> configure_logging(LoggingLayerSettings settings) {
+    return [settings = std::move(settings)](DeclaredCallback callback) {
+        return configure_logging_decorator(std::move(callback), settings);
+    };
+}
+
 }  // namespace Core::CmdLine

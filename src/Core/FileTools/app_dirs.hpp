@@ -20,10 +20,6 @@ struct AppId {
     std::optional<std::string> version{};
 };
 
-/// The application name derived from the running executable: its file name
-/// without the extension.
-std::string default_app_name();
-
 /// The user's home directory.
 std::filesystem::path home_dir();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Core/TextTools/utf8.hpp"
 #include "Core/error.hpp"
 
 namespace Core::FileTools {
@@ -30,20 +31,13 @@ char separator(PathFlavour flavour) { return flavour == PathFlavour::Windows ? '
 std::string fold_case(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    utf8proc_ssize_t pos = 0;
-    const auto size = static_cast<utf8proc_ssize_t>(text.size());
-    while (pos < size) {
-        utf8proc_int32_t cp = 0;
-        utf8proc_ssize_t len = utf8proc_iterate(bytes + pos, size - pos, &cp);
-        if (len <= 0) {
-            out += text[static_cast<size_t>(pos)];
-            ++pos;
-            continue;
+    for (size_t pos = 0; pos < text.size();) {
+        const auto [cp, len] = TextTools::decode_utf8(text, pos);
+        if (cp < 0) {
+            out += text[pos];
+        } else {
+            TextTools::append_utf8(out, static_cast<char32_t>(utf8proc_tolower(cp)));
         }
-        utf8proc_uint8_t buf[4];
-        utf8proc_ssize_t n = utf8proc_encode_char(utf8proc_tolower(cp), buf);
-        out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(n));
         pos += len;
     }
     return out;

@@ -3,18 +3,12 @@
 #include "Core/CmdLine/colored.hpp"
 #include "Core/Logging/levels.hpp"
 #include "Core/Logging/log_record.hpp"
+#include "Core/TextTools/utf8.hpp"
 #include "Core/error.hpp"
 
 namespace Core::Logging {
 
 namespace {
-
-size_t code_points(std::string_view text) {
-    size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 /// `format` with each "{}" (or "{0}", optionally with ":[[fill]align]width")
 /// replaced by `name`; "{{" and "}}" stand for braces.
@@ -56,7 +50,7 @@ std::string place_name(std::string_view format, std::string_view name) {
         } else if (!field.empty()) {
             throw ValueError("the level name format takes only '{}', not " + repr(field));
         }
-        size_t length = code_points(name);
+        size_t length = TextTools::char_count(name);
         size_t pad = width > length ? width - length : 0;
         size_t before = align == '>' ? pad : align == '^' ? pad / 2 : 0;
         out.append(before, fill);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Core/Logging/log_record.hpp"
+#include "Core/TextTools/utf8.hpp"
 
 namespace Core::Logging {
 
@@ -26,13 +27,7 @@ bool AddLoggerNameShortcutFilter::filter(LogRecord& record) const {
     }
     if (max_size_ && *max_size_ > 0) {
         // The first max_size characters (not bytes).
-        std::int64_t seen = 0;
-        for (size_t i = 0; i < result.size(); ++i) {
-            if ((static_cast<unsigned char>(result[i]) & 0xC0) != 0x80 && seen++ == *max_size_) {
-                result.resize(i);
-                break;
-            }
-        }
+        result.resize(TextTools::first_chars(result, static_cast<size_t>(*max_size_)).size());
     }
     record.set_field(record_field_, Value(std::move(result)));
     return true;

@@ -5,6 +5,7 @@
 #include "Core/Logging/log_record.hpp"
 #include "Core/Logging/time_format.hpp"
 #include "Core/TextTools/strip_ansi.hpp"
+#include "Core/TextTools/utf8.hpp"
 
 namespace Core::Logging {
 
@@ -46,10 +47,7 @@ std::string mark_fractions(std::string_view datefmt) {
 }
 
 size_t visible_width(std::string_view text) {
-    size_t n = 0;
-    for (unsigned char c : TextTools::strip_ansi(text))
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
+    return TextTools::char_count(TextTools::strip_ansi(text));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Core/Logging/percent_spec.hpp"
+#include "Core/TextTools/utf8.hpp"
 #include "Core/error.hpp"
 
 namespace Core::Logging {
@@ -16,60 +17,23 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-size_t code_points(std::string_view text) {
-    size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-/// The first `count` code points of `text`.
-std::string_view first_code_points(std::string_view text, size_t count) {
-    size_t seen = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            if (seen == count) return text.substr(0, i);
-            ++seen;
-        }
-    }
-    return text;
-}
-
 void pad(std::string& out, const Conversion& c, std::string_view text) {
     if (c.width <= 0) {
         out.append(text);
         return;
     }
-    size_t length = code_points(text);
+    size_t length = TextTools::char_count(text);
     size_t fill = c.width > 0 && static_cast<size_t>(c.width) > length ? c.width - length : 0;
     if (!c.left) out.append(fill, ' ');
     out.append(text);
     if (c.left) out.append(fill, ' ');
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 bool is_float_type(char t) { return t == 'e' || t == 'E' || t == 'f' || t == 'F' || t == 'g' || t == 'G'; }
 
 /// A text conversion ("s", "r", "a") of a text form already made.
 void append_text_form(std::string& out, const Conversion& c, std::string_view text) {
-    if (c.precision >= 0) text = first_code_points(text, static_cast<size_t>(c.precision));
+    if (c.precision >= 0) text = TextTools::first_chars(text, static_cast<size_t>(c.precision));
     pad(out, c, text);
 }
 
@@ -178,7 +142,7 @@ void append_converted(std::string& out, const Conversion& c, std::string_view te
         append_text_form(out, c, repr(text));
         return;
     case 'c': {
-        if (code_points(text) != 1) throw TypeError("%c requires int or char");
+        if (TextTools::char_count(text) != 1) throw TypeError("%c requires int or char");
         pad(out, c, text);
         return;
     }
@@ -196,9 +160,7 @@ void append_converted(std::string& out, const Conversion& c, std::int64_t number
     if (c.type == 's' || c.type == 'r' || c.type == 'a') return append_text_form(out, c, std::to_string(number));
     if (c.type == 'c') {
         if (number < 0 || number >= 0x110000) throw Error("%c arg not in range(0x110000)");
-        std::string ch;
-        append_utf8(ch, static_cast<std::uint32_t>(number));
-        return pad(out, c, ch);
+        return pad(out, c, TextTools::encode_utf8(static_cast<char32_t>(number)));
     }
     // Whole numbers: sign, "0x"/"0o" prefix, digits padded to the precision,
     // then the width filled with zeros after the prefix or with spaces.

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Core/TextTools/detail/unicode.hpp"
+#include "Core/TextTools/utf8.hpp"
 #include "Core/error.hpp"
 #include "Core/value.hpp"
 
@@ -91,19 +93,17 @@ constexpr Entry REGISTRY[] = {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
-bool is_ascii_alnum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // Lower case; each run of characters other than letters, digits and "."
 // becomes one "_", none at either end.
 std::string normalized(std::string_view name) {
     std::string out;
     bool punctuation = false;
-    for (char c : name) {
+    for (char c : TextTools::detail::ascii_lower(name)) {
         if (is_ascii_alnum(c) || c == '.') {
             if (punctuation && !out.empty()) out += '_';
-            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            out += c;
             punctuation = false;
         } else {
             punctuation = true;
@@ -135,24 +135,6 @@ const Entry* find_entry(std::string_view name) {
         for (char& c : key) c = c == '.' ? '_' : c;
     }
     return nullptr;
-}
-
-void append_utf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Where decoded text goes, and what becomes of an invalid sequence.
@@ -202,7 +184,7 @@ void decode_ascii(std::string_view bytes, Output& out) {
 }
 
 void decode_latin_1(std::string_view bytes, Output& out) {
-    for (char c : bytes) append_utf8(out.text, static_cast<unsigned char>(c));
+    for (char c : bytes) TextTools::append_utf8(out.text, static_cast<unsigned char>(c));
 }
 
 void decode_utf_8(std::string_view bytes, Output& out) {
@@ -278,7 +260,7 @@ void decode_utf_16(std::string_view bytes, bool big_endian, Output& out) {
         }
         uint32_t u = unit(i);
         if (u < 0xD800 || u > 0xDFFF) {
-            append_utf8(out.text, u);
+            TextTools::append_utf8(out.text, u);
             i += 2;
         } else if (u >= 0xDC00) {
             out.invalid(i, i + 2, "illegal encoding");
@@ -287,7 +269,7 @@ void decode_utf_16(std::string_view bytes, bool big_endian, Output& out) {
             out.invalid(i, n, "unexpected end of data");
             break;
         } else if (uint32_t u2 = unit(i + 2); u2 >= 0xDC00 && u2 <= 0xDFFF) {
-            append_utf8(out.text, 0x10000 + ((u - 0xD800) << 10) + (u2 - 0xDC00));
+            TextTools::append_utf8(out.text, 0x10000 + ((u - 0xD800) << 10) + (u2 - 0xDC00));
             i += 4;
         } else {
             out.invalid(i, i + 2, "illegal UTF-16 surrogate");
@@ -314,7 +296,7 @@ void decode_utf_32(std::string_view bytes, bool big_endian, Output& out) {
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             out.invalid(i, i + 4, "code point in surrogate code point range(0xd800, 0xe000)");
         } else {
-            append_utf8(out.text, cp);
+            TextTools::append_utf8(out.text, cp);
         }
         i += 4;
     }

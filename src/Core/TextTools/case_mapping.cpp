@@ -12,8 +12,6 @@ namespace Core::TextTools {
 
 namespace {
 
-using detail::decode_chars;
-using detail::encode_chars;
 
 /// A character whose full case mappings are not its simple ones: the
 /// unconditional, language-independent entries of the Unicode special casing

@@ -9,8 +9,6 @@ namespace Core::TextTools {
 
 namespace {
 
-using detail::decode_chars;
-using detail::encode_chars;
 
 bool is_space(char32_t c) { return detail::is_space(static_cast<int32_t>(c)); }
 
@@ -23,7 +21,7 @@ char32_t fill_char(std::string_view fill) {
 
 /// `text` with `left` and `right` fill characters around it.
 std::string pad(std::string_view text, size_t left, size_t right, char32_t fill) {
-    std::string fill_text = encode_chars(std::u32string(1, fill));
+    std::string fill_text = encode_utf8(fill);
     std::string out;
     out.reserve(text.size() + (left + right) * fill_text.size());
     for (size_t i = 0; i < left; ++i) out += fill_text;
@@ -170,7 +168,7 @@ std::string translate(std::string_view text, const TranslationTable& table) {
     for (char32_t c : decode_chars(text)) {
         auto it = table.find(c);
         if (it == table.end()) {
-            out += encode_chars(std::u32string(1, c));
+            out += encode_utf8(c);
         } else if (it->second) {
             out += *it->second;
         }

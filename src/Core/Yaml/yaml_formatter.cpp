@@ -13,7 +13,7 @@
 namespace Core::Yaml {
 namespace {
 
-using TextTools::detail::decode_utf8;
+using TextTools::decode_utf8;
 
 // Longer implicit keys are not allowed (readers refuse them in flow
 // mappings too).

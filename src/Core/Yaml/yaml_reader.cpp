@@ -71,7 +71,7 @@ bool check_text(std::string_view text, const YamlLimits& limits) {
         size_t length = 1;
         if (byte >= 0x80) {
             ascii = false;
-            auto decoded = TextTools::detail::decode_utf8(text, i);
+            auto decoded = TextTools::decode_utf8(text, i);
             if (decoded.code_point < 0) {
                 char buf[48];
                 std::snprintf(buf, sizeof buf, "invalid UTF-8 byte 0x%02x", byte);
@@ -159,7 +159,7 @@ class Positions {
             cached_column_ = 0;
         }
         for (size_t i = cached_pos_; i < pos && i < text_.size();) {
-            i += TextTools::detail::decode_utf8(text_, i).length;
+            i += TextTools::decode_utf8(text_, i).length;
             ++cached_column_;
         }
         cached_pos_ = pos;
@@ -305,7 +305,7 @@ std::string tag_text(const std::string& tag) {
 std::string repaired_escapes(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
-        auto decoded = TextTools::detail::decode_utf8(text, i);
+        auto decoded = TextTools::decode_utf8(text, i);
         auto byte = static_cast<unsigned char>(text[i]);
         if (decoded.code_point < 0 && (byte == 0x85 || byte == 0xa0)) {
             out += '\xC2';

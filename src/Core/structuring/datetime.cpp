@@ -1,7 +1,6 @@
 #include "Core/structuring/datetime.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "Core/Platform/file_times.hpp"
 #include "Core/class_name.hpp"
 #include "Core/error.hpp"
+#include "Core/iso_datetime.hpp"
 
 namespace Core::structuring {
 
@@ -17,32 +17,6 @@ namespace {
 constexpr std::int64_t SECONDS_PER_DAY = 86'400;
 
 // ---- Writing -------------------------------------------------------------
-
-std::string two_digits(int n) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", n);
-    return buf;
-}
-
-std::string fraction_text(int microsecond) {
-    char buf[16];
-    if (microsecond == 0) return {};
-    if (microsecond % 1000 == 0) {
-        std::snprintf(buf, sizeof buf, ".%03d", microsecond / 1000);
-    } else {
-        std::snprintf(buf, sizeof buf, ".%06d", microsecond);
-    }
-    return buf;
-}
-
-std::string offset_text(const std::optional<int>& offset) {
-    if (!offset) return {};
-    const int total = std::abs(*offset);
-    std::string text = *offset < 0 ? "-" : "+";
-    text += two_digits(total / 3600) + ":" + two_digits(total / 60 % 60);
-    if (total % 60 != 0) text += ":" + two_digits(total % 60);
-    return text;
-}
 
 // ---- Parsing -------------------------------------------------------------
 
@@ -200,19 +174,14 @@ DateTime to_time_zone(const DateTime& dt, const TimeZone& zone) {
     return result;
 }
 
-std::string unstructure_date_as_iso(const Date& date) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", date.year, date.month, date.day);
-    return buf;
-}
+std::string unstructure_date_as_iso(const Date& date) { return iso_date(date); }
 
 std::string unstructure_time_as_iso(const Time& time) {
-    return two_digits(time.hour) + ":" + two_digits(time.minute) + ":" + two_digits(time.second) +
-           fraction_text(time.microsecond) + offset_text(time.utc_offset_seconds);
+    return iso_time(time, IsoFraction::milli_when_whole);
 }
 
 std::string unstructure_datetime_as_iso(const DateTime& dt) {
-    return unstructure_date_as_iso(dt.date) + " " + unstructure_time_as_iso(dt.time);
+    return iso_datetime(dt, ' ', IsoFraction::milli_when_whole);
 }
 
 DateTime structure_datetime_from_iso(const Value& value, const TimeZone& zone) {

@@ -7,6 +7,7 @@
 #include "Core/CmdLine/format_cmdline.hpp"
 #include "Core/CmdLine/rich_help_formatter.hpp"
 #include "Core/Logging/log_func_call.hpp"
+#include "Core/TextTools/utf8.hpp"
 #include "Core/Win/console.hpp"
 #include "Core/process_arguments.hpp"
 #include "zazodeverovev/impl/logging.hpp"
@@ -63,9 +64,7 @@ void _log_cmdline_call(const Core::Logging::LogCall& log) {
     const std::vector<std::string>& arguments = Core::process_arguments();
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::string msg = "User invoked: " + format_cmdline(words);
-    size_t length = 0;
-    for (unsigned char c : msg) length += (c & 0xC0) != 0x80 ? 1 : 0;
-    log(std::string(length, '-'));
+    log(std::string(Core::TextTools::char_count(msg), '-'));
     log(msg);
 }
 

@@ -247,7 +247,7 @@ TEST(DecodeUserInputFileContents, SystemEncodingByDefault) {
 
 bool is_utf8(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
-        TextTools::detail::Decoded d = TextTools::detail::decode_utf8(text, i);
+        TextTools::Decoded d = TextTools::decode_utf8(text, i);
         if (d.code_point < 0) return false;
         i += d.length;
     }

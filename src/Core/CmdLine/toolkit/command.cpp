@@ -6,48 +6,12 @@
 #include "Core/CmdLine/toolkit/errors.hpp"
 #include "Core/CmdLine/toolkit/formatter.hpp"
 #include "Core/CmdLine/toolkit/parser.hpp"
+#include "Core/TextTools/utf8.hpp"
 #include "Core/console_stream.hpp"
 
 namespace Core::CmdLine::toolkit {
 
 namespace {
-
-// Whether `text` is well-formed UTF-8.
-bool is_valid_utf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t extra = 0;
-        uint32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size()) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            code = (code << 6) | (cc & 0x3F);
-        }
-        static const uint32_t min_code[] = {0, 0x80, 0x800, 0x10000};
-        if (code < min_code[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
 
 // The word with every byte that is not printable ASCII written as \xNN.
 std::string escaped_bytes(std::string_view text) {
@@ -96,16 +60,10 @@ std::string Command::get_short_help_str(size_t limit) const {
     if (term_len(text) <= limit) return text;
     // Cut at a word boundary and mark the cut.
     size_t keep = limit > 3 ? limit - 3 : 0;
-    std::string cut;
-    size_t columns = 0;
-    size_t last_space = std::string::npos;
-    for (size_t i = 0; i < text.size() && columns < keep; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++columns;
-        if (text[i] == ' ') last_space = i;
-        cut += text[i];
-    }
-    if (last_space != std::string::npos) cut = cut.substr(0, last_space);
-    return cut + "...";
+    std::string_view cut = TextTools::first_chars(text, keep);
+    size_t last_space = cut.rfind(' ');
+    if (last_space != std::string_view::npos) cut = cut.substr(0, last_space);
+    return std::string(cut) + "...";
 }
 
 ParamPtr Command::get_help_option(const Context& ctx) {
@@ -169,7 +127,7 @@ std::unique_ptr<Context> Command::make_context(std::string info_name, std::vecto
 
 std::vector<std::string> Command::parse_args(Context& ctx, std::vector<std::string> args) {
     for (const std::string& arg : args) {
-        if (!is_valid_utf8(arg)) {
+        if (!TextTools::is_valid_utf8(arg)) {
             ctx.fail("Argument " + escaped_bytes(arg) + " is not valid UTF-8.");
         }
     }

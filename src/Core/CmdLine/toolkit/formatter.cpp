@@ -2,20 +2,12 @@
 
 #include <algorithm>
 
+#include "Core/TextTools/utf8.hpp"
 #include "Core/Win/console.hpp"
 
 namespace Core::CmdLine::toolkit {
 
 namespace {
-
-// Length in code points of UTF-8 text.
-size_t code_points(std::string_view text) {
-    size_t n = 0;
-    for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80) ++n;
-    }
-    return n;
-}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
@@ -50,18 +42,6 @@ std::vector<std::string_view> split_words(std::string_view text) {
     return words;
 }
 
-// Byte offset of the first `columns` code points of `word`.
-size_t prefix_bytes(std::string_view word, size_t columns) {
-    size_t n = 0;
-    for (size_t i = 0; i < word.size(); ++i) {
-        if ((static_cast<unsigned char>(word[i]) & 0xC0) != 0x80) {
-            if (n == columns) return i;
-            ++n;
-        }
-    }
-    return word.size();
-}
-
 // Greedy word wrap of one paragraph; words longer than a line are broken.
 std::string wrap_paragraph(std::string_view text, size_t width, std::string_view initial_indent,
                            std::string_view subsequent_indent, size_t (*term_len)(std::string_view)) {
@@ -84,7 +64,7 @@ std::string wrap_paragraph(std::string_view text, size_t width, std::string_view
         if (line_has_word && line_len + needed > width) flush_line();
         // A word that does not fit even on an empty line is broken.
         while (!line_has_word && line_len + word_len > width && width > line_len) {
-            size_t take = prefix_bytes(word, width - line_len);
+            size_t take = TextTools::first_chars(word, width - line_len).size();
             line += word.substr(0, take);
             line_has_word = true;
             word.remove_prefix(take);
@@ -128,7 +108,7 @@ size_t term_len(std::string_view text) {
         size_t start = i;
         while (i < text.size() && text[i] != '\x1b') ++i;
         if (i == start) ++i;  // a lone escape counts as a character
-        n += code_points(text.substr(start, i - start));
+        n += TextTools::char_count(text.substr(start, i - start));
     }
     return n;
 }

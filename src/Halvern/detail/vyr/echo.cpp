@@ -76,7 +76,7 @@ std::string expand_tabs(std::string_view line) {
     // Where the trailing white space (line end included) begins.
     size_t content_end = 0;
     for (size_t i = 0; i < line.size();) {
-        tt::Decoded d = tt::decode_utf8(line, i);
+        Core::TextTools::Decoded d = Core::TextTools::decode_utf8(line, i);
         i += d.length;
         if (!tt::is_space(d.code_point)) content_end = i;
     }
@@ -84,7 +84,7 @@ std::string expand_tabs(std::string_view line) {
     out.reserve(line.size());
     size_t column = 0;
     for (size_t i = 0; i < content_end;) {
-        tt::Decoded d = tt::decode_utf8(line, i);
+        Core::TextTools::Decoded d = Core::TextTools::decode_utf8(line, i);
         if (d.code_point == '\t') {
             size_t spaces = TAB_SIZE - column % TAB_SIZE;
             out.append(spaces, ' ');

@@ -14,7 +14,7 @@ std::string elide_middle(std::string_view line, int64_t width, int64_t dots) {
     std::vector<size_t> starts;
     for (size_t i = 0; i < plain.size();) {
         starts.push_back(i);
-        i += Core::TextTools::detail::decode_utf8(plain, i).length;
+        i += Core::TextTools::decode_utf8(plain, i).length;
     }
     const auto length = static_cast<int64_t>(starts.size());
     if (length <= width) return plain;

@@ -156,5 +156,27 @@ TEST(HelpFormatter, WrapsTextAndKeepsParagraphs) {
     EXPECT_EQ(term_len("\x1b[1mab\x1b[0mc\xc3\xa9"), 4u);
 }
 
+TEST(HelpFormatter, CutsAndBreaksOnlyBetweenCharacters) {
+    const std::string e = "\xc3\xa9";  // "é", two bytes
+    EXPECT_EQ(wrap_text(e + e + e + e + e, 2), e + e + "\n" + e + e + "\n" + e);
+    struct Case {
+        std::string help;
+        size_t limit;
+        std::string short_help;
+    };
+    const Case cases[] = {
+        {e + e + e + e + e + e + e + e + e, 5, e + e + "..."},
+        {"a" + e + " b" + e + " c" + e + " d" + e, 8, "a" + e + "..."},
+        {"a" + e + " b" + e, 8, "a" + e + " b" + e},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.help);
+        CommandSpec spec;
+        spec.name = "cmd";
+        spec.short_help = c.help;
+        EXPECT_EQ(Command(std::move(spec)).get_short_help_str(c.limit), c.short_help);
+    }
+}
+
 }  // namespace
 }  // namespace Core::CmdLine::toolkit

@@ -1,0 +1,18 @@
+#include "Core/App/default_app_name.hpp"
+
+#include "Core/App/exe_filename.hpp"
+#include "Core/Logging/logger.hpp"
+
+namespace Core::App {
+
+const std::string& default_app_name() {
+    static const std::string name = [] {
+        std::string stem = exe_filename().stem().string();
+        Logging::get_logger("Core.App.default_app_name")
+            .debug("Application name taken from main executable name: %s", stem);
+        return stem;
+    }();
+    return name;
+}
+
+}  // namespace Core::App
