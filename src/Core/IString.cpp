@@ -82,14 +82,15 @@ std::optional<CharMatch> rfind_chars(const Folding& f, std::u32string_view sub, 
 /// the end, the end is cut to the length; the start may exceed the length.
 std::pair<Index, Index> slice_bounds(std::optional<Index> start, std::optional<Index> end,
                                      Index length) {
+    auto from_end = [length](Index i) { return i < -length ? 0 : i + length; };
     Index s = start.value_or(0);
     Index e = end.value_or(length);
     if (e > length) {
         e = length;
     } else if (e < 0) {
-        e = std::max<Index>(e + length, 0);
+        e = from_end(e);
     }
-    if (s < 0) s = std::max<Index>(s + length, 0);
+    if (s < 0) s = from_end(s);
     return {s, e};
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <unordered_map>
@@ -17,6 +18,8 @@ namespace {
 
 using Strings = std::vector<std::string>;
 using Opt = std::optional<IString::Index>;
+constexpr auto MIN_INDEX = std::numeric_limits<IString::Index>::min();
+constexpr auto MAX_INDEX = std::numeric_limits<IString::Index>::max();
 
 /// The letters of each part, to check that cuts keep the text's own letters.
 Strings texts(const std::vector<IString>& parts) { return Strings(parts.begin(), parts.end()); }
@@ -342,6 +345,9 @@ TEST(IStringTest, FindAndCountUseFoldedPositions) {
         {"abcABC", "x", {}, {}, -1, -1, 0},
         {"abcABC", "abcabcx", {}, {}, -1, -1, 0},
         {"", "", {}, {}, 0, 0, 1},
+        {"abcABC", "a", MIN_INDEX, MAX_INDEX, 0, 3, 2},
+        {"abcABC", "", MAX_INDEX, {}, -1, -1, 0},
+        {"abcABC", "", {}, MIN_INDEX, 0, 0, 1},
         // Overlapping occurrences count once.
         {"aAaA", "AA", {}, {}, 0, 2, 2},
         {"aaa", "aa", {}, {}, 0, 1, 1},

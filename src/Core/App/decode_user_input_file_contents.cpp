@@ -35,9 +35,7 @@ constexpr char32_t POLISH_LETTERS[] = {
 
 std::string lowered_suffix(const std::filesystem::path& filename) {
     std::u8string suffix = filename.extension().u8string();
-    std::string lowered(suffix.begin(), suffix.end());
-    for (char& c : lowered) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return lowered;
+    return TextTools::detail::ascii_lower(std::string(suffix.begin(), suffix.end()));
 }
 
 std::optional<std::string_view> default_encoding(std::string_view suffix) {

@@ -41,11 +41,8 @@ int32_t last_code_point(std::string_view s) {
 std::string fix(std::string_view encoding) {
     std::string_view word = TextTools::detail::rstrip(encoding);
     if (word.size() < 3) return std::string(encoding);
-    std::string_view tail = word.substr(word.size() - 3);
-    for (size_t i = 0; i < 3; ++i) {
-        char lower =
-            tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] - 'A' + 'a') : tail[i];
-        if (lower != "bom"[i]) return std::string(encoding);
+    if (TextTools::detail::ascii_lower(word.substr(word.size() - 3)) != "bom") {
+        return std::string(encoding);
     }
     std::string_view before = word.substr(0, word.size() - 3);
     if (!before.empty() && is_word_character(last_code_point(before))) {

@@ -9,6 +9,9 @@
 #include "Core/Logging/StripAnsiFilter.hpp"
 #include "Core/Logging/dict_config.hpp"
 #include "Core/Logging/handler.hpp"
+#include "Core/Logging/rotating_bz2_file_handler.hpp"
+#include "Core/Logging/rotating_file_handler.hpp"
+#include "Core/Logging/timed_rotating_file_handler.hpp"
 #include "Core/error.hpp"
 #include "Core/resources.hpp"
 
@@ -163,6 +166,13 @@ void register_logging_names() {
         return ConfigObject(std::shared_ptr<Formatter>(
             std::make_shared<PrefixedFormatter>(fmt, prefix, indent, color, datefmt, style)));
     });
+    // The file handlers' code runs only for a document that names them.
+    factory("Core.Logging.RotatingFileHandler",
+            [](FactoryArgs& args) { return ConfigObject(RotatingFileHandler::from_config(args)); });
+    factory("Core.Logging.RotatingBz2FileHandler",
+            [](FactoryArgs& args) { return ConfigObject(RotatingBz2FileHandler::from_config(args)); });
+    factory("Core.Logging.TimedRotatingFileHandler",
+            [](FactoryArgs& args) { return ConfigObject(TimedRotatingFileHandler::from_config(args)); });
 }
 
 }  // namespace Core::Logging

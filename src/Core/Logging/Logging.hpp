@@ -5,7 +5,10 @@
 /// Documents name the factories "Core.Logging.AddColorLevelNameFilter",
 /// "Core.Logging.StripAnsiFilter", "Core.Logging.AddLoggerNameShortcutFilter",
 /// "Core.Logging.AddLoggingScopeIndentFilter", "Core.Logging.PrefixedFormatter",
-/// "Core.Logging.PreciseTimeFormatter" (plainly or as "ext://" references),
+/// "Core.Logging.PreciseTimeFormatter", the log file handlers
+/// "Core.Logging.RotatingFileHandler", "Core.Logging.RotatingBz2FileHandler"
+/// and "Core.Logging.TimedRotatingFileHandler" (plainly or as "ext://"
+/// references),
 /// the framework's "stream_handler" and "file_handler", the streams
 /// "stdout" and "stderr", and "Core.Logging.level".
 

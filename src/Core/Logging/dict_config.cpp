@@ -276,6 +276,13 @@ bool FactoryArgs::take_bool(std::string_view name, bool fallback) {
     throw TypeError(factory_ + "() argument " + repr(name) + " must be bool, not " + type_name(*v));
 }
 
+std::int64_t FactoryArgs::take_int(std::string_view name, std::int64_t fallback) {
+    auto v = take_value(name);
+    if (!v || v->is_null()) return fallback;
+    if (v->is_int()) return v->as_int();
+    throw TypeError(factory_ + "() argument " + repr(name) + " must be int, not " + type_name(*v));
+}
+
 void FactoryArgs::finish() const {
     for (size_t i = 0; i < args_.size(); ++i)
         if (!taken_[i]) throw TypeError(factory_ + "() got an unexpected keyword argument " + repr(args_[i].first));

@@ -15,6 +15,7 @@
 /// name. A text "ext://name" anywhere in an entry stands for the object of
 /// that name. Names are those registered with `register_config_name`.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +67,9 @@ public:
     /// A text argument or `fallback` when not given; null counts as not given.
     std::optional<std::string> take_text(std::string_view name, std::optional<std::string> fallback);
     bool take_bool(std::string_view name, bool fallback);
+    /// A whole-number argument or `fallback` when not given; null counts as
+    /// not given. Fails with TypeError for anything else.
+    std::int64_t take_int(std::string_view name, std::int64_t fallback);
     /// An object argument of type T; absent when not given; fails with
     /// TypeError when it is something else.
     template <class T>

@@ -6,6 +6,7 @@
 
 #include "Core/Logging/filter.hpp"
 #include "Core/Logging/formatter.hpp"
+#include "Core/Logging/log_files.hpp"
 #include "Core/Logging/log_record.hpp"
 #include "Core/Logging/platform.hpp"
 #include "Core/console_stream.hpp"
@@ -167,14 +168,12 @@ struct FileStream::File {
 
 FileStream::FileStream(std::string filename, std::string_view mode)
     : filename_(std::move(filename)), file_(std::make_unique<File>()) {
-    std::string m;
-    for (char c : mode)
-        if (c != 't' && c != 'b') m += c;
-    if (m != "a" && m != "w" && m != "x") throw ValueError("invalid mode for a log file: " + repr(mode));
-    // Binary, so line ends are written as given; "x" creates a new file only.
-    std::string stdio_mode = m == "x" ? "wbx" : m + "b";
-    file_->handle = detail::open_file(filename_, stdio_mode.c_str());
+    file_->handle = detail::open_file(filename_, detail::stdio_write_mode(mode).c_str());
     if (!file_->handle) throw OSError::from_errno(errno, filename_);
+    if (std::fseek(file_->handle, 0, SEEK_END) == 0) {
+        long size = std::ftell(file_->handle);
+        if (size > 0) position_ = static_cast<std::uint64_t>(size);
+    }
 }
 
 FileStream::~FileStream() { close(); }
@@ -183,18 +182,11 @@ void FileStream::write(std::string_view text) {
     if (!file_->handle) throw ValueError("I/O operation on closed file.");
     if (std::fwrite(text.data(), 1, text.size(), file_->handle) != text.size())
         throw OSError::from_errno(errno, filename_);
+    position_ += text.size();
 }
 
 void FileStream::flush() {
     if (file_->handle && std::fflush(file_->handle) != 0) throw OSError::from_errno(errno, filename_);
-}
-
-std::uint64_t FileStream::tell() const {
-    if (!file_->handle) return 0;
-    std::fflush(file_->handle);
-    std::fseek(file_->handle, 0, SEEK_END);
-    long position = std::ftell(file_->handle);
-    return position < 0 ? 0 : static_cast<std::uint64_t>(position);
 }
 
 void FileStream::close() {
@@ -222,20 +214,20 @@ FileHandler::FileHandler(std::string filename, Options options)
 
 std::shared_ptr<LogStream> FileHandler::open() { return std::make_shared<FileStream>(base_filename_, options_.mode); }
 
-void FileHandler::ensure_open() {
-    if (!stream_) stream_ = open();
+bool FileHandler::ready_for_record() {
+    if (stream_) return true;
+    // A file closed after "w" stays closed: opening it again would empty it.
+    if (closed_ && options_.mode.starts_with('w')) return false;
+    stream_ = open();
+    return true;
 }
 
 void FileHandler::emit(LogRecord& record) {
-    if (!stream_) {
-        // A file closed after "w" stays closed: opening it again would empty it.
-        if (closed_ && options_.mode.starts_with('w')) return;
-        try {
-            ensure_open();
-        } catch (...) {
-            handleError(record);
-            return;
-        }
+    try {
+        if (!ready_for_record()) return;
+    } catch (...) {
+        handleError(record);
+        return;
     }
     StreamHandler::emit(record);
 }

@@ -32,6 +32,9 @@ public:
     virtual ~LogStream();
     virtual void write(std::string_view text) = 0;
     virtual void flush() {}
+    /// Closes the destination when it is a file; the console streams stay
+    /// open.
+    virtual void close() {}
     /// A name for diagnostics ("<stderr>", a file name).
     virtual std::string name() const = 0;
 };
@@ -130,14 +133,17 @@ public:
     void write(std::string_view text) override;
     void flush() override;
     std::string name() const override { return filename_; }
-    /// The position after the last byte written (the size for appending).
-    std::uint64_t tell() const;
-    void close();
+    /// The size of the file as this stream has written it: its size when
+    /// opened for appending, plus every byte written since. Kept in memory,
+    /// so it costs no system call.
+    std::uint64_t tell() const noexcept { return position_; }
+    void close() override;
 
 private:
     std::string filename_;
     struct File;
     std::unique_ptr<File> file_;
+    std::uint64_t position_ = 0;
 };
 
 /// A stream handler that writes to a file, opened on construction or, with
@@ -169,8 +175,10 @@ protected:
     /// Opens the file with the handler's mode (a rotating subclass opens its
     /// own kind of stream).
     virtual std::shared_ptr<LogStream> open();
-    /// Opens the stream when it is not open.
-    void ensure_open();
+    /// Opens the stream when it is not open, except after `close` with a "w"
+    /// mode; gives whether there is a stream to write to. Fails when the
+    /// file cannot be opened.
+    bool ready_for_record();
 
     std::string base_filename_;
     Options options_;

@@ -13,6 +13,8 @@ std::uint64_t os_thread_id() noexcept;
 std::uint64_t os_process_id() noexcept;
 /// `t` in local time.
 std::tm local_time(std::time_t t) noexcept;
+/// `t` in UTC.
+std::tm utc_time(std::time_t t) noexcept;
 /// Opens a file by its UTF-8 name with a C stdio mode; null and errno set on
 /// failure.
 std::FILE* open_file(const std::string& filename, const char* mode) noexcept;

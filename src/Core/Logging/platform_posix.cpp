@@ -41,6 +41,12 @@ std::tm local_time(std::time_t t) noexcept {
     return tm;
 }
 
+std::tm utc_time(std::time_t t) noexcept {
+    std::tm tm{};
+    ::gmtime_r(&t, &tm);
+    return tm;
+}
+
 std::FILE* open_file(const std::string& filename, const char* mode) noexcept {
     return std::fopen(filename.c_str(), mode);
 }

@@ -30,6 +30,12 @@ std::tm local_time(std::time_t t) noexcept {
     return tm;
 }
 
+std::tm utc_time(std::time_t t) noexcept {
+    std::tm tm{};
+    ::gmtime_s(&tm, &t);
+    return tm;
+}
+
 std::FILE* open_file(const std::string& filename, const char* mode) noexcept {
     try {
         return ::_wfopen(widen(filename).c_str(), widen(mode).c_str());

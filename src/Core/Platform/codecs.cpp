@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Core/TextTools/detail/unicode.hpp"
 #include "Core/error.hpp"
 #include "Core/value.hpp"
 
@@ -91,19 +92,17 @@ constexpr Entry REGISTRY[] = {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
-bool is_ascii_alnum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // Lower case; each run of characters other than letters, digits and "."
 // becomes one "_", none at either end.
 std::string normalized(std::string_view name) {
     std::string out;
     bool punctuation = false;
-    for (char c : name) {
+    for (char c : TextTools::detail::ascii_lower(name)) {
         if (is_ascii_alnum(c) || c == '.') {
             if (punctuation && !out.empty()) out += '_';
-            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            out += c;
             punctuation = false;
         } else {
             punctuation = true;

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "Core/Platform/codecs.hpp"
+#include "Core/TextTools/detail/unicode.hpp"
 #include "Core/error.hpp"
 
 namespace Core::Platform {
@@ -91,8 +92,7 @@ std::string preferred_encoding() {
     // The C and POSIX locales report ASCII, yet their text is UTF-8 nowadays.
     if (canonical == "ascii") return "utf-8";
     if (canonical) return std::string(*canonical);
-    for (char& c : codeset) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    return codeset;
+    return TextTools::detail::ascii_lower(codeset);
 }
 
 }  // namespace Core::Platform

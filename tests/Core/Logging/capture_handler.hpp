@@ -50,4 +50,13 @@ inline Captured capture(const std::string& base, int level = DEBUG) {
     return {log, handler};
 }
 
+/// A logger of a name no other test uses, at DEBUG, that sends its records
+/// only to `handler`.
+inline Logger& logger_for(const std::string& base, const std::shared_ptr<Handler>& handler) {
+    auto [log, capture_handler] = capture(base);
+    log.removeHandler(capture_handler);
+    log.addHandler(handler);
+    return log;
+}
+
 }  // namespace Core::Logging::testing

@@ -30,18 +30,11 @@ std::string read_file(const std::string& name) {
     return s.str();
 }
 
-Logger& file_logger(const std::string& base, const std::shared_ptr<Handler>& handler) {
-    auto [log, capture_handler] = testing::capture(base);
-    log.removeHandler(capture_handler);
-    log.addHandler(handler);
-    return log;
-}
-
 TEST(FileHandler, WritesEachRecordAsALineAndTheFileIsCurrent) {
     TempDir dir;
     auto handler = std::make_shared<FileHandler>((dir.path() / "app.log").string());
     handler->setFormatter(std::make_shared<Formatter>("%(levelname)s %(message)s"));
-    Logger& log = file_logger("file", handler);
+    Logger& log = testing::logger_for("file", handler);
     log.info("first");
     EXPECT_EQ(read_file((dir.path() / "app.log").string()), "INFO first\n");
     log.error("second\nline");
@@ -56,7 +49,7 @@ TEST(FileHandler, ModesDelayAndReopening) {
         std::ofstream(name) << "old\n";
     }
     auto append = std::make_shared<FileHandler>(name);
-    Logger& log = file_logger("modes", append);
+    Logger& log = testing::logger_for("modes", append);
     log.info("appended");
     EXPECT_EQ(read_file(name), "old\nappended\n");
     append->close();
@@ -69,7 +62,7 @@ TEST(FileHandler, ModesDelayAndReopening) {
     std::string delayed = (dir.path() / "delayed.log").string();
     auto lazy = std::make_shared<FileHandler>(delayed, FileHandler::Options{.delay = true});
     EXPECT_FALSE(fs::exists(delayed));
-    file_logger("delay", lazy).warning("now");
+    testing::logger_for("delay", lazy).warning("now");
     EXPECT_EQ(read_file(delayed), "now\n");
 }
 
@@ -89,7 +82,7 @@ TEST(FileHandler, ConcurrentRecordsStayWholeLines) {
     TempDir dir;
     auto handler = std::make_shared<FileHandler>((dir.path() / "threads.log").string());
     handler->setFormatter(std::make_shared<Formatter>("%(threadName)s %(message)s end"));
-    Logger& log = file_logger("threads", handler);
+    Logger& log = testing::logger_for("threads", handler);
     constexpr int threads = 4, records = 10000;
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
@@ -118,7 +111,7 @@ TEST(FileHandler, ConcurrentRecordsStayWholeLines) {
 
 TEST(StreamHandler, WritesThroughThePreparedConsoleStreams) {
     auto handler = std::make_shared<StreamHandler>(stdout_log_stream());
-    Logger& log = file_logger("console", handler);
+    Logger& log = testing::logger_for("console", handler);
     {
         CapturedStream out(stdout_stream(), false);
         log.warning("\x1b[31mred\x1b[0m text");

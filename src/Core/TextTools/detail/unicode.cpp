@@ -124,4 +124,12 @@ std::string_view strip(std::string_view s) noexcept {
     return rstrip(s.substr(i));
 }
 
+std::string ascii_lower(std::string_view s) {
+    std::string lowered(s);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
+}
+
 }  // namespace Core::TextTools::detail

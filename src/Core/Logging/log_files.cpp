@@ -1,0 +1,83 @@
+#include "Core/Logging/log_files.hpp"
+
+#include <system_error>
+
+#include "Core/error.hpp"
+#include "Core/value.hpp"
+
+namespace Core::Logging::detail {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The failure of a file operation, worded like failed system calls.
+[[noreturn]] void fail(const std::error_code& ec, const std::string& name) {
+    std::error_condition condition = ec.default_error_condition();
+    if (condition.category() == std::generic_category())
+        throw OSError::from_errno(condition.value(), name);
+    throw OSError(ec.message() + ": " + repr(name), ec.value(), name);
+}
+
+}  // namespace
+
+std::string stdio_write_mode(std::string_view mode) {
+    std::string m;
+    for (char c : mode)
+        if (c != 't' && c != 'b') m += c;
+    if (m != "a" && m != "w" && m != "x")
+        throw ValueError("invalid mode for a log file: " + repr(mode));
+    return m == "x" ? "wbx" : m + "b";
+}
+
+fs::path fs_path(const std::string& name) {
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string utf8_name(const fs::path& path) {
+    std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+bool file_exists(const std::string& name) {
+    std::error_code ec;
+    return fs::exists(fs_path(name), ec);
+}
+
+bool absent_or_regular_file(const std::string& name) {
+    std::error_code ec;
+    fs::file_status status = fs::status(fs_path(name), ec);
+    return !fs::exists(status) || fs::is_regular_file(status);
+}
+
+void rename_file(const std::string& source, const std::string& dest) {
+    std::error_code ec;
+    fs::rename(fs_path(source), fs_path(dest), ec);
+    if (ec) fail(ec, source);
+}
+
+void remove_file(const std::string& name) {
+    std::error_code ec;
+    fs::remove(fs_path(name), ec);
+    if (ec) fail(ec, name);
+}
+
+std::vector<std::string> directory_entries(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs_path(dir), ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(utf8_name(it->path().filename()));
+    if (ec) fail(ec, dir);
+    return names;
+}
+
+std::string make_parent_directories(std::string name) {
+    fs::path dir = fs_path(name).parent_path();
+    if (dir.empty()) return name;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) fail(ec, utf8_name(dir));
+    return name;
+}
+
+}  // namespace Core::Logging::detail
