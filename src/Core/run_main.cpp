@@ -1,11 +1,17 @@
 #include "Core/run_main.hpp"
 
+#include "Core/Logging/logger.hpp"
 #include "Core/console_stream.hpp"
 #include "Core/error.hpp"
 
 namespace Core {
 
 int run_main(const std::function<void()>& program) {
+    // Log files are complete only once their handlers are closed (a bzip2
+    // stream gets its end there), whichever way the run ends.
+    struct CloseLogHandlers {
+        ~CloseLogHandlers() { Logging::shutdown(); }
+    } close_log_handlers;
     try {
         program();
         stdout_stream().flush();

@@ -8,7 +8,8 @@ namespace Core {
 
 /// Runs `program` and gives the exit code: 0 after a normal return, the
 /// code of an exit request, or 1 after writing the description and call
-/// trace of a failure that leaves the program to standard error.
+/// trace of a failure that leaves the program to standard error. Every log
+/// handler is flushed and closed at the end.
 int run_main(const std::function<void()>& program);
 
 }  // namespace Core

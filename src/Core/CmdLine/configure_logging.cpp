@@ -81,13 +81,24 @@ DeclaredCallback configure_logging_decorator(DeclaredCallback callback,
         "Set log file name to be used in logging configuration file with `${CLI_LOG_FILENAME}`.");
     log_file->advanced = true;
     callback.declare(log_file);
-    auto logging_config = Option::value({"--logging-config"}, path_type("FILE"), logging_config_help());
+    auto logging_config =
+        Option::value({"--logging-config"}, path_type("FILE"), logging_config_help());
     logging_config->advanced = true;
     callback.declare(logging_config);
     callback = debug_option(std::move(callback));
     callback = quiet_option(std::move(callback));
     callback = verbose_option(std::move(callback));
     return callback;
+}
+
+DeclaredCallback configure_logging(DeclaredCallback callback) {
+    return configure_logging_decorator(std::move(callback), {});
+}
+
+std::function<DeclaredCallback(DeclaredCallback)> configure_logging(LoggingLayerSettings settings) {
+    return [settings = std::move(settings)](DeclaredCallback callback) {
+        return configure_logging_decorator(std::move(callback), settings);
+    };
 }
 
 }  // namespace Core::CmdLine

@@ -3,7 +3,11 @@
 /// command's) callback so that logging is configured from the options
 /// `-v`, `-q`, `-d`, `--logging-config`, `--log-file` and
 /// `--debug-logging-config` before the callback's body runs.
+///
+///     callback = configure_logging(std::move(callback));
+///     callback = configure_logging({.app_name = "tool"})(std::move(callback));
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +29,12 @@ struct LoggingLayerSettings {
 /// missing).
 DeclaredCallback configure_logging_decorator(DeclaredCallback callback,
                                              LoggingLayerSettings settings);
+
+/// The layer without settings around `callback`.
+DeclaredCallback configure_logging(DeclaredCallback callback);
+
+/// The layer with `settings`, to be applied to a callback.
+std::function<DeclaredCallback(DeclaredCallback)> configure_logging(LoggingLayerSettings settings);
 
 /// The help text of `--logging-config`.
 std::string logging_config_help();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bzip2.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 
@@ -46,10 +47,12 @@ TEST(ProgramLogging, DebugUsesDetailedLinesAndTracesTheCommandCall) {
     // -d wins over -q; the lines are "[date time] thread name:LEVEL: message".
     const auto result = run_veruvizaver({"-q", "-d", "nop"});
     const std::string prefix = R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] +\d+ )";
-    const std::string dashes = std::to_string(std::string("User invoked: veruvizaver -q -d nop").size());
-    const std::regex expected(prefix + R"(veruvizaver\.cmdline:INFO: -{)" + dashes + R"(}\n)" + prefix +
-                              R"(veruvizaver\.cmdline:INFO: User invoked: veruvizaver -q -d nop\n)" + prefix +
-                              R"(veruvizaver\.entry-point\.nop:DEBUG: calling nop\(\*\*\{\}\)\n)");
+    const std::string dashes =
+        std::to_string(std::string("User invoked: veruvizaver -q -d nop").size());
+    const std::regex expected(
+        prefix + R"(veruvizaver\.cmdline:INFO: -{)" + dashes + R"(}\n)" + prefix +
+        R"(veruvizaver\.cmdline:INFO: User invoked: veruvizaver -q -d nop\n)" + prefix +
+        R"(veruvizaver\.entry-point\.nop:DEBUG: calling nop\(\*\*\{\}\)\n)");
     EXPECT_TRUE(std::regex_match(result.out, expected)) << result.out;
     EXPECT_EQ(result.exit_code, 0);
 }
@@ -60,14 +63,15 @@ TEST(ProgramLogging, DebugLoggingConfigShowsTheStepsOnStandardError) {
     const std::vector<std::string> steps = {
         "Core.CmdLine.configure_logging:DEBUG: Logging config file from CLI args: None\n",
         "Core.CmdLine.configure_logging:DEBUG: Application from prog_name: veruvizaver\n",
-        "Core.Logging.configure_logging:DEBUG: Computing logging level by options: debug=False, quiet=False and "
+        "Core.Logging.configure_logging:DEBUG: Computing logging level by options: debug=False, "
+        "quiet=False and "
         "verbose=False\n",
         "Core.Logging.configure_logging:DEBUG: Computed logging level: CRITICAL\n",
         "Core.Logging.configure_logging:DEBUG: Default logging configuration file name is "
         "veruvizaver-logging.yaml\n",
         "Core.Logging.configure_logging:DEBUG: Using default logging configuration\n",
         "Core.Logging.configure_logging:DEBUG: Final logging configuration:\n",
-        "\"formatter\": \"raw\"",
+        "          formatter: 'raw' # computed from CRITICAL logging level\n",
     };
     std::size_t at = 0;
     for (const auto& step : steps) {
@@ -78,29 +82,206 @@ TEST(ProgramLogging, DebugLoggingConfigShowsTheStepsOnStandardError) {
 }
 
 TEST(ProgramLogging, LogFileOptionNamesTheProcessLogFile) {
-    const auto result = run_veruvizaver({"--debug-logging-config", "--log-file", "/tmp/x.log", "nop"});
-    EXPECT_NE(result.err.find("Setting global logging file name to /tmp/x.log. Logging config can use it by "
-                              "${CLI_LOG_FILENAME}\n"),
+    const auto result =
+        run_veruvizaver({"--debug-logging-config", "--log-file", "/tmp/x.log", "nop"});
+    EXPECT_NE(result.err.find(
+                  "Setting global logging file name to /tmp/x.log. Logging config can use it by "
+                  "${CLI_LOG_FILENAME}\n"),
               std::string::npos)
         << result.err;
     // Without the option: the per-user log directory of the application.
     TempDir state;
     const auto by_default = run_veruvizaver({"--debug-logging-config", "nop"},
                                             {.env = {{"XDG_STATE_HOME", state.path().string()}}});
-    EXPECT_NE(by_default.err.find("Default log file is " + (state.path() / "veruvizaver/log/veruvizaver.log").string()),
+    EXPECT_NE(by_default.err.find("Default log file is " +
+                                  (state.path() / "veruvizaver/log/veruvizaver.log").string()),
               std::string::npos)
         << by_default.err;
 }
 
-TEST(ProgramLogging, UnreadableConfigurationFileIsAUserError) {
-    TempDir dir;
-    const std::string file = (dir.path() / "logging.yaml").string();
-    std::ofstream(file) << "version: 1\n";
-    const auto result = run_veruvizaver({"--logging-config", file, "nop"});
-    EXPECT_NE(result.out.find("reading logging configuration file " + file), std::string::npos)
-        << result.out;
+/// A home directory and XDG directories of their own for one test.
+class LoggingDocuments : public ::testing::Test {
+  protected:
+    test_support::RunOptions options() const {
+        test_support::RunOptions run;
+        for (const auto& [name, dir] : {std::pair{"HOME", "home"},
+                                        {"XDG_CONFIG_HOME", "config"},
+                                        {"XDG_CONFIG_DIRS", "site-config"},
+                                        {"XDG_DATA_HOME", "data"},
+                                        {"XDG_DATA_DIRS", "site-data"},
+                                        {"XDG_CACHE_HOME", "cache"},
+                                        {"XDG_STATE_HOME", "state"}}) {
+            run.env[name] = (temp_.path() / dir).string();
+        }
+        run.cwd = temp_.path().string();
+        return run;
+    }
+    std::filesystem::path log_dir() const { return temp_.path() / "state/log/veruvizaver"; }
+
+    TempDir temp_;
+};
+
+/// A console with its own format and a compressed rotating log file in the
+/// per-user log directory.
+std::string realistic_document(const std::string& tag) {
+    return "version: 1\n"
+           "formatters:\n"
+           "  short:\n"
+           "    format: '" +
+           tag +
+           "> %(levelname)s %(message)s'\n"
+           "  long:\n"
+           "    format: '%(name)s | %(message)s'\n"
+           "handlers:\n"
+           "  console:\n"
+           "    (): stream_handler\n"
+           "    stream: ext://stdout\n"
+           "    formatter: short\n"
+           "  file:\n"
+           "    (): Core.Logging.RotatingBz2FileHandler\n"
+           "    filename: ${USER_LOG_DIR}/veruvizaver/x.log\n"
+           "    maxBytes: 100000\n"
+           "    backupCount: 3\n"
+           "    formatter: long\n"
+           "root:\n"
+           "  level: ext://Core.Logging.level\n"
+           "  handlers: [console, file]\n";
+}
+
+TEST_F(LoggingDocuments, AGivenDocumentLogsToTheConsoleAndTheCompressedFile) {
+    const auto document = temp_.write("logging.yaml", realistic_document("doc"));
+    const auto result =
+        run_veruvizaver({"--logging-config", document.string(), "-v", "nop"}, options());
+    EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
+    const std::string line =
+        "User invoked: veruvizaver --logging-config " + document.string() + " -v nop";
+    EXPECT_EQ(result.out, "doc> INFO " + std::string(line.size(), '-') + "\ndoc> INFO " + line +
+                              "\nDoing nothing\n");
+    const std::string records = "veruvizaver.cmdline | " + std::string(line.size(), '-') +
+                                "\nveruvizaver.cmdline | " + line + "\n";
+    EXPECT_EQ(TempDir::read_file(log_dir() / "x.log"), records);
+    EXPECT_EQ(test_support::bzip2_decompress(log_dir() / "x.log.bz2"), records);
+}
+
+TEST_F(LoggingDocuments, TheDocumentInTheUserConfigDirectoryIsFoundAndTheGivenOneWins) {
+    temp_.write("config/veruvizaver/veruvizaver-logging.yaml", realistic_document("found"));
+    const auto found = run_veruvizaver({"-v", "nop"}, options());
+    EXPECT_EQ(found.exit_code, 0) << found.err;
+    EXPECT_NE(found.out.find("found> INFO User invoked: veruvizaver -v nop\n"), std::string::npos)
+        << found.out;
+    EXPECT_NE(TempDir::read_file(log_dir() / "x.log").find("| User invoked: veruvizaver -v nop\n"),
+              std::string::npos);
+
+    const auto document = temp_.write("given.yaml", realistic_document("given"));
+    const auto given =
+        run_veruvizaver({"--logging-config", document.string(), "-v", "nop"}, options());
+    EXPECT_EQ(given.exit_code, 0) << given.err;
+    EXPECT_NE(given.out.find("given> INFO User invoked:"), std::string::npos) << given.out;
+    EXPECT_EQ(given.out.find("found>"), std::string::npos) << given.out;
+}
+
+TEST_F(LoggingDocuments, DebugLoggingConfigShowsTheSearchAndTheSourceOfEveryValue) {
+    const auto document =
+        temp_.write("config/veruvizaver/veruvizaver-logging.yaml", realistic_document("found"));
+    const auto result = run_veruvizaver({"--debug-logging-config", "nop"}, options());
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    const std::string from = " # from " + document.string();
+    const std::string log = "Core.Logging.configure_logging:DEBUG: ";
+    const std::vector<std::string> steps = {
+        log + "Default logging configuration file name is veruvizaver-logging.yaml\n",
+        "Core.App.config:DEBUG: Checking site config directory (" +
+            (temp_.path() / "site-config/veruvizaver").string() +
+            ") for file veruvizaver-logging.yaml\n",
+        "Core.App.config:DEBUG: Found file " + document.string() + "\n",
+        "Core.App.config:DEBUG: Checking current working directory (" + temp_.path().string() +
+            ") for file veruvizaver-logging.yaml\n",
+        log + "Computed logging configuration file: " + document.string() + "\n",
+        log + "Reading logging configuration from " + document.string() + "\n",
+        log + "Available substitutions:\n    ${HOME} -> '" + (temp_.path() / "home").string() +
+            "'\n",
+        "    ${USER_LOG_DIR} -> '" + (temp_.path() / "state/log").string() + "'\n",
+        "    ${APP_NAME} -> 'veruvizaver'\n",
+        log +
+            "Final logging configuration:\n"
+            "  disable_existing_loggers: false # by default\n"
+            "  version: 1" +
+            from +
+            ":1:10\n"
+            "  formatters:\n"
+            "      short:\n"
+            "          format: 'found> %(levelname)s %(message)s'" +
+            from + ":4:13\n",
+        "          filename: '" + (log_dir() / "x.log").string() + "'" + from +
+            ":14:15\n"
+            "          maxBytes: 100000" +
+            from + ":15:15\n",
+        "      handlers:\n"
+        "          - 'console'" +
+            from +
+            ":20:14\n"
+            "          - 'file'" +
+            from + ":20:23\n",
+    };
+    std::size_t at = 0;
+    for (const auto& step : steps) {
+        const std::size_t found = result.err.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step << "\nin:\n" << result.err;
+        at = found + step.size();
+    }
+}
+
+TEST_F(LoggingDocuments, FailuresOfTheDocument) {
+    {
+        SCOPED_TRACE("YAML syntax error: a user error naming the file, line and column");
+        const auto document = temp_.write("broken.yaml", "version: 1\nroot:\n  level: [INFO\n");
+        const auto result =
+            run_veruvizaver({"--logging-config", document.string(), "nop"}, options());
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_EQ(result.err, "");
+        EXPECT_NE(result.out.find("while reading logging configuration file " + document.string()),
+                  std::string::npos)
+            << result.out;
+        EXPECT_NE(result.out.find("line 4, column 1"), std::string::npos) << result.out;
+    }
+    struct Case {
+        const char* name;
+        std::string from, to;
+        std::string message;
+    } cases[] = {
+        {"unknown factory", "Core.Logging.RotatingBz2FileHandler", "Core.Logging.NoSuchHandler",
+         "Cannot resolve 'Core.Logging.NoSuchHandler': no such name"},
+        {"argument the factory does not take", "    backupCount: 3\n",
+         "    backupCount: 3\n    colour: red\n",
+         "RotatingBz2FileHandler() got an unexpected keyword argument 'colour'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = realistic_document("x");
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        const auto document = temp_.write("bad.yaml", text);
+        const auto result =
+            run_veruvizaver({"--logging-config", document.string(), "nop"}, options());
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find("Unable to configure handler 'file'"), std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(LoggingDocuments, ALogDirectoryThatCannotBeMadeIsReported) {
+    // The per-user state directory is a file, so no log directory can be made in it.
+    temp_.write("state", "not a directory");
+    const auto document = temp_.write("logging.yaml", realistic_document("x"));
+    const auto result = run_veruvizaver({"--logging-config", document.string(), "nop"}, options());
     EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("Unable to configure handler 'file'"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("Not a directory: '" +
+                              (temp_.path() / "state/log/veruvizaver").string() + "'"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.out, "");
 }
 
 }  // namespace
