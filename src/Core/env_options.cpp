@@ -47,7 +47,8 @@ std::optional<bool> read_is_terminal(const std::optional<std::string>& text) {
 int64_t read_columns() {
     std::optional<std::string> text = getenv_text(TERMINAL_WIDTH_OPTION);
     if (!text) return default_stdout_terminal_width;
-    return parse_env_var(int_option, "integer", TERMINAL_WIDTH_OPTION, *text);
+    return std::clamp<int64_t>(parse_env_var(int_option, "integer", TERMINAL_WIDTH_OPTION, *text),
+                               0, max_stdout_terminal_width);
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ inline constexpr std::string_view IS_TERMINAL_OPTION = "VYR_STDOUT_IS_TERMINAL";
 inline constexpr std::string_view TERMINAL_WIDTH_OPTION = "VYR_STDOUT_WIDTH";
 /// Width used when `VYR_STDOUT_WIDTH` is unset.
 inline constexpr int64_t default_stdout_terminal_width = 80;
+/// The widest terminal that `VYR_STDOUT_WIDTH` can declare: wider values
+/// are taken as this, so that no line is drawn across billions of cells.
+inline constexpr int64_t max_stdout_terminal_width = 4096;
 /// The logger that receives the record of a bad value (the echo layer's).
 inline constexpr std::string_view ENV_OPTIONS_LOGGER = "vyr";
 
@@ -69,8 +72,8 @@ auto parse_env_var(Ctor&& ctor, std::string_view type_name, std::string_view nam
 /// used (once: the result is kept for the process).
 std::optional<bool> env_is_stdout_terminal();
 
-/// `VYR_STDOUT_WIDTH` as a number, 80 when unset; zero and negative values
-/// as they come.
+/// `VYR_STDOUT_WIDTH` as a number, 80 when unset, brought into the range
+/// from 0 (for zero and negative values) to `max_stdout_terminal_width`.
 int64_t env_stdout_columns();
 
 namespace detail {

@@ -12,6 +12,7 @@
 /// are. Reading gives numbers with a fraction or an exponent as exact
 /// decimals, integers as integers, objects as mappings in document order.
 
+#include <cstddef>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -27,6 +28,11 @@ namespace Core::json {
 
 /// Malformed JSON text.
 CORE_DECLARE_ERROR(JSONDecodeError, ValueError);
+
+/// The deepest nesting of arrays and objects that reading accepts: deeper
+/// text fails with JSONDecodeError instead of exhausting the stack of the
+/// code that walks the values.
+inline constexpr std::size_t MAX_NESTING_DEPTH = 256;
 
 /// Writes the values whose kind the JSON writer does not know (it knows
 /// null, bools, integers, floats, texts, mappings and sequences).

@@ -63,6 +63,10 @@ std::string decimal_text(std::string_view number) {
     return text;
 }
 
+std::string too_deep_text() {
+    return "arrays and objects nested deeper than " + std::to_string(MAX_NESTING_DEPTH) + " levels";
+}
+
 std::string parse_error_text(const nlohmann::detail::exception& e) {
     std::string message = e.what();
     // Without the library's "[json.exception.parse_error.101] " tag.
@@ -103,6 +107,7 @@ public:
     bool binary(binary_t&) override { return false; }  // not produced for JSON text
 
     bool start_object(std::size_t) override {
+        if (too_deep()) return false;
         frames_.push_back({Mapping(), {}});
         return true;
     }
@@ -112,6 +117,7 @@ public:
     }
     bool end_object() override { return end(); }
     bool start_array(std::size_t) override {
+        if (too_deep()) return false;
         frames_.push_back({Sequence(), {}});
         return true;
     }
@@ -131,6 +137,12 @@ private:
         std::variant<Mapping, Sequence> container;
         std::string key;
     };
+
+    bool too_deep() {
+        if (frames_.size() < MAX_NESTING_DEPTH) return false;
+        error_ = detail::too_deep_text();
+        return true;
+    }
 
     bool big_integer(const std::string& text) {
         return add(settings_.parse_int ? settings_.parse_int(text)

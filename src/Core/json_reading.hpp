@@ -23,6 +23,10 @@ using JsonType = nlohmann::basic_json<std::map, std::vector, std::string, bool, 
 /// Fails with JSONDecodeError for an exponent beyond 15 digits.
 std::string decimal_text(std::string_view number);
 
+/// The failure text for arrays and objects nested deeper than
+/// `MAX_NESTING_DEPTH`.
+std::string too_deep_text();
+
 /// The parser's failure text without the library's tag.
 std::string parse_error_text(const nlohmann::detail::exception& e);
 

@@ -1,11 +1,13 @@
 #pragma once
-/// The console interrupt (Ctrl-C): the signal only sets a flag; long loops
-/// and the command layer check it and then throw `UserBreak`.
+/// The console interrupt (Ctrl-C), and on POSIX systems SIGTERM and SIGHUP:
+/// the signal only sets a flag; long loops and the command layer check it
+/// and then throw `UserBreak`.
 
 namespace Core {
 
-/// Installs the interrupt handler. A second interrupt while the first is
-/// still pending ends the process at once, as the system would.
+/// Installs the interrupt handler. A second interrupt (or request to end)
+/// while the first is still pending ends the process at once, as the system
+/// would.
 void install_user_break_handler();
 
 /// Whether an interrupt is pending.

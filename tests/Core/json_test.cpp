@@ -215,6 +215,28 @@ TEST(JsonTest, MalformedTextFails) {
     EXPECT_THROW(loads("\"\xff\""), ValueError);
 }
 
+TEST(JsonTest, NestingIsBoundedWithoutExhaustingTheStack) {
+    auto nested = [](std::size_t depth, char open, char close) {
+        return std::string(depth, open) + std::string(depth, close);
+    };
+    EXPECT_EQ(dumps(loads(nested(MAX_NESTING_DEPTH, '[', ']')), {.indent = std::nullopt}),
+              nested(MAX_NESTING_DEPTH, '[', ']'));
+    EXPECT_NO_THROW(loads(std::string(MAX_NESTING_DEPTH - 1, '[') + "{}" +
+                          std::string(MAX_NESTING_DEPTH - 1, ']')));
+    for (const std::string& text :
+         {nested(MAX_NESTING_DEPTH + 1, '[', ']'), nested(20000, '[', ']'),
+          std::string(MAX_NESTING_DEPTH, '[') + "{}" + std::string(MAX_NESTING_DEPTH, ']'),
+          std::string(100000, '[')}) {
+        SCOPED_TRACE(text.size());
+        try {
+            loads(text);
+            ADD_FAILURE() << "no failure";
+        } catch (const JSONDecodeError& e) {
+            EXPECT_EQ(e.message(), "arrays and objects nested deeper than 256 levels");
+        }
+    }
+}
+
 TEST(JsonTest, RoundTripThroughStreams) {
     const std::string text =
         "{\n    \"app_name\": \"Tessel \\u00e9\",\n    \"size\": 1024,\n    \"ratio\": 0.10,\n"

@@ -5,6 +5,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -13,13 +14,16 @@
 namespace zazodeverovev::test_support {
 
 /// One member: a regular file (content), a directory, a symbolic link
-/// (target) or a hard link (target).
+/// (target) or a hard link (target). A file with a `sparse_size` is a
+/// sparse file of that size whose content stands at its start and whose
+/// rest is a hole (tar only).
 struct Member {
     enum Kind { File, Directory, Symlink, Hardlink };
     std::string name;
     std::string content{};
     Kind kind = File;
     std::string target{};
+    std::int64_t sparse_size = 0;
 };
 
 /// Writes a tar archive compressed with xz (`seven_zip` false) or a 7z
@@ -32,6 +36,8 @@ inline void write_archive(const std::filesystem::path& file, const std::vector<M
     } else {
         archive_write_set_format_pax_restricted(a);
         archive_write_add_filter_xz(a);
+        // Fast: tests pack megabytes of random bytes.
+        archive_write_set_filter_option(a, "xz", "compression-level", "0");
     }
     if (archive_write_open_filename(a, file.c_str()) != ARCHIVE_OK) {
         throw std::runtime_error(archive_error_string(a));
@@ -45,6 +51,10 @@ inline void write_archive(const std::filesystem::path& file, const std::vector<M
                 archive_entry_set_filetype(e, AE_IFREG);
                 archive_entry_set_perm(e, 0644);
                 archive_entry_set_size(e, static_cast<la_int64_t>(m.content.size()));
+                if (m.sparse_size > 0) {
+                    archive_entry_set_size(e, m.sparse_size);
+                    archive_entry_sparse_add_entry(e, 0, static_cast<la_int64_t>(m.content.size()));
+                }
                 break;
             case Member::Directory:
                 archive_entry_set_filetype(e, AE_IFDIR);

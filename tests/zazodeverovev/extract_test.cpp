@@ -280,12 +280,13 @@ TEST_F(ExtractRun, TwentyFiveBadFilesGiveTwentyOneLines) {
     EXPECT_EQ(r.output.substr(r.output.size() - expected.size()), expected) << r.output;
 }
 
-TEST_F(ExtractRun, SevenZipArchiveAlwaysEndsSuccessfully) {
+TEST_F(ExtractRun, SevenZipArchiveIsExtractedWholeAndVerified) {
     add_sample_files();
     pack_with_7z();
     const std::string expected =
-        lines({"veruvizaver extract " + dest_.string(), "    Extracting Tessel binaries to " + dest_.string() + "...",
-               "    Binaries extracted successfully."});
+        lines({"veruvizaver extract " + dest_.string(),
+               "    Extracting Tessel binaries to " + dest_.string() + "...",
+               "        Checking existing files...", "    Binaries extracted successfully."});
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         const RunResult r = extract();
@@ -294,6 +295,33 @@ TEST_F(ExtractRun, SevenZipArchiveAlwaysEndsSuccessfully) {
         expect_installed();
         expect_no_temporary_files(dest_);
     }
+}
+
+TEST_F(ExtractRun, SevenZipArchiveThatLacksFilesOrHoldsOthersFails) {
+    add_sample_files();
+    pack_with_7z();
+    // The manifest lists a file the archive lacks and another content for
+    // one it holds.
+    const std::string other = "Tessel!\n";
+    impl::Manifest m = impl::read_manifest_file(halvern_ / "manifest.json");
+    m.binaries.insert_or_assign(
+        Core::FileTools::RelPath("bin/missing.dll"),
+        impl::FileInfo{3, xxh64("abc"), {{2023, 7, 1}, {10, 0, 0, 0, 7200}}});
+    impl::FileInfo readme = *m.binaries.find(Core::FileTools::RelPath("readme.txt"));
+    readme.size = static_cast<std::int64_t>(other.size());
+    readme.hash = xxh64(other);
+    m.binaries.insert_or_assign(Core::FileTools::RelPath("readme.txt"), readme);
+    impl::write_manifest_file(halvern_ / "manifest.json", m);
+
+    const RunResult r = extract();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(
+        r.output.find(
+            "        Checking existing files...\nFailed to decompress: 2 files:\n    readme.txt\n"
+            "    bin/missing.dll\n"),
+        std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("Binaries extracted successfully."), std::string::npos) << r.output;
 }
 
 TEST_F(ExtractRun, BrokenManifestsAndArchivesEndWithAMessageAndExitCodeOne) {

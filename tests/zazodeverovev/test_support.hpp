@@ -2,9 +2,12 @@
 // Helpers of the extraction tests: a fresh directory per test, files in it,
 // and running programs.
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "support/temp_dir.hpp"
 
@@ -50,6 +54,28 @@ inline std::string shell_quote(std::string_view text) {
     }
     return quoted + "'";
 }
+
+/// Opens the named pipe `pipe` for writing, and closes it again, whenever a
+/// reader waits on it, for `seconds`: code that opens it for reading is
+/// never blocked for longer.
+class PipeWriter {
+public:
+    PipeWriter(const std::filesystem::path& pipe, int seconds)
+        : thread_([pipe, seconds] {
+              const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+              while (std::chrono::steady_clock::now() < end) {
+                  const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) ::close(fd);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+          }) {}
+    ~PipeWriter() { thread_.join(); }
+    PipeWriter(const PipeWriter&) = delete;
+    PipeWriter& operator=(const PipeWriter&) = delete;
+
+private:
+    std::thread thread_;
+};
 
 /// Whether a program of that name is on the search path.
 inline bool have_program(const std::string& name) {

@@ -18,6 +18,8 @@ public:
     Value convert(const Value& value, const toolkit::Parameter* param,
                   const toolkit::Context* ctx) const override {
         std::string text = value.is_path() ? value.as_path().text : to_string(value);
+        // An empty text names no path; the file system functions fail on it.
+        if (text.empty()) fail(kind() + " '' is an empty path.", param, ctx);
         std::error_code ec;
         std::filesystem::file_status status = std::filesystem::status(text, ec);
         bool found = std::filesystem::exists(status);

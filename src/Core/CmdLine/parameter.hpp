@@ -1,6 +1,6 @@
 #pragma once
 /// Path parameter types: each gives the path as typed to the callback and
-/// fails with a usage failure when the path violates the type.
+/// fails with a usage failure when the path violates the type or is empty.
 ///
 /// | type           | must exist | files | directories |
 /// | FILE           | no         | yes   | no          |

@@ -44,16 +44,20 @@
 
 namespace Core::structuring {
 
-/// One field of a record: its name in plain data and the member that holds it.
+/// One field of a record: its name in plain data, the member that holds it
+/// and, optionally, a check of the structured value that gives a problem's
+/// description (empty when the value is fine).
 template <class R, class F>
 struct Field {
     std::string_view name;
     F R::*member;
+    std::string (*check)(const F&) = nullptr;
 };
 
 template <class R, class F>
-constexpr Field<R, F> field(std::string_view name, F R::*member) {
-    return {name, member};
+constexpr Field<R, F> field(std::string_view name, F R::*member,
+                            std::string (*check)(const F&) = nullptr) {
+    return {name, member, check};
 }
 
 /// A record: default-constructible, with `static constexpr auto fields()`
@@ -277,7 +281,7 @@ private:
         bool complete = true;
         std::apply(
             [&](const auto&... f) {
-                ((complete = structure_field(m, f.name, result.*(f.member), walk) && complete), ...);
+                ((complete = structure_field(m, f, result.*(f.member), walk) && complete), ...);
             },
             T::fields());
         if (settings_.forbid_extra_keys) {
@@ -297,16 +301,20 @@ private:
         return result;
     }
 
-    template <class F, class Data>
-    bool structure_field(const Data& m, std::string_view name, F& target, detail::Walk& walk) const {
-        walk.enter_field(name);
-        const auto v = data_find(m, name);
+    template <class R, class F, class Data>
+    bool structure_field(const Data& m, const Field<R, F>& f, F& target, detail::Walk& walk) const {
+        walk.enter_field(f.name);
+        const auto v = data_find(m, f.name);
         bool ok = false;
         if (!v) {
             walk.problem("required field missing");
         } else if (auto value = structure_at<F>(*v, walk)) {
-            target = std::move(*value);
-            ok = true;
+            if (std::string problem = f.check ? f.check(*value) : std::string(); !problem.empty()) {
+                walk.problem(std::move(problem));
+            } else {
+                target = std::move(*value);
+                ok = true;
+            }
         }
         walk.leave();
         return ok;

@@ -92,6 +92,12 @@ private:
         return true;
     }
     bool open(JsonDocument::Kind kind) {
+        // The structuring and the values made from nodes walk them
+        // recursively.
+        if (frames_.size() >= json::MAX_NESTING_DEPTH) {
+            error_ = json::detail::too_deep_text();
+            return false;
+        }
         frames_.push_back({add_node(kind)});
         return true;
     }

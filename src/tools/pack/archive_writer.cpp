@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "Core/error.hpp"
 #include "Core/hashing.hpp"
 #include "Core/user_break.hpp"
+#include "Core/value.hpp"
 
 namespace tools::pack {
 
@@ -97,23 +100,27 @@ la_ssize_t write_callback(archive*, void* client, const void* buffer, std::size_
 
 }  // namespace
 
+void ArchiveWriter::Free::operator()(archive* a) const noexcept { archive_write_free(a); }
+
 ArchiveWriter::ArchiveWriter(const std::filesystem::path& file, Format format)
     : sink_(std::make_unique<Sink>(file, format == Format::TarXz)), archive_(archive_write_new()), file_(file) {
+    if (!archive_) throw std::bad_alloc();
     if (format == Format::TarXz) {
-        archive_write_set_format_pax_restricted(archive_);
+        archive_write_set_format_pax_restricted(archive_.get());
     } else {
-        archive_write_set_format_7zip(archive_);
-        archive_write_set_format_option(archive_, "7zip", "compression", "lzma2");
+        archive_write_set_format_7zip(archive_.get());
+        archive_write_set_format_option(archive_.get(), "7zip", "compression", "lzma2");
     }
-    if (archive_write_open2(archive_, sink_.get(), nullptr, write_callback, nullptr, nullptr) != ARCHIVE_OK) {
+    if (archive_write_open2(archive_.get(), sink_.get(), nullptr, write_callback, nullptr,
+                            nullptr) != ARCHIVE_OK) {
         fail("opening");
     }
 }
 
-ArchiveWriter::~ArchiveWriter() { archive_write_free(archive_); }
+ArchiveWriter::~ArchiveWriter() = default;
 
 void ArchiveWriter::fail(const char* doing) {
-    const char* message = archive_error_string(archive_);
+    const char* message = archive_error_string(archive_.get());
     throw Core::Error("Error " + std::string(doing) + " archive '" + file_.string() +
                       "': " + (message ? message : "unknown archive error"));
 }
@@ -128,13 +135,20 @@ zazodeverovev::impl::FileInfo ArchiveWriter::add_file(const std::filesystem::pat
     const auto perms = std::filesystem::status(source, ec).permissions();
     const std::int64_t mtime_ns = Core::FileTools::utc_datetime_to_time_ns(mtime);
 
+    const std::string& text = name.str();
+    // Without a UTF-8 character set libarchive cannot convert such a name
+    // and writes a null one (it crashed on it).
+    if (MB_CUR_MAX == 1 && std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; })) {
+        throw Core::ValueError("Cannot pack " + Core::repr(text) +
+                               ": names outside ASCII need a UTF-8 locale");
+    }
     archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname_utf8(entry, name.str().c_str());
+    archive_entry_set_pathname_utf8(entry, text.c_str());
     archive_entry_set_filetype(entry, AE_IFREG);
     archive_entry_set_perm(entry, static_cast<unsigned>(perms) & 0777);
     archive_entry_set_size(entry, static_cast<la_int64_t>(size));
     archive_entry_set_mtime(entry, mtime_ns / 1'000'000'000, mtime_ns % 1'000'000'000);
-    const int status = archive_write_header(archive_, entry);
+    const int status = archive_write_header(archive_.get(), entry);
     archive_entry_free(entry);
     if (status != ARCHIVE_OK) fail("writing a member header into");
 
@@ -150,7 +164,8 @@ zazodeverovev::impl::FileInfo ArchiveWriter::add_file(const std::filesystem::pat
         if (n == 0) break;
         const std::size_t wanted = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(n), static_cast<std::int64_t>(size) - written));
-        if (wanted > 0 && archive_write_data(archive_, buffer.data(), wanted) < 0) fail("writing into");
+        if (wanted > 0 && archive_write_data(archive_.get(), buffer.data(), wanted) < 0)
+            fail("writing into");
         hash->update(std::span<const std::byte>(buffer.data(), wanted));
         written += static_cast<std::int64_t>(wanted);
         if (wanted < n) break;
@@ -162,7 +177,7 @@ zazodeverovev::impl::FileInfo ArchiveWriter::add_file(const std::filesystem::pat
 }
 
 void ArchiveWriter::close() {
-    if (archive_write_close(archive_) != ARCHIVE_OK) fail("closing");
+    if (archive_write_close(archive_.get()) != ARCHIVE_OK) fail("closing");
     sink_->finish();
 }
 

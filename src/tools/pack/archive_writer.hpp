@@ -35,7 +35,9 @@ public:
     /// modification time and permission bits, and gives its information as
     /// the manifest records it: the size and digest of the bytes written, the
     /// modification time in `zone`. Fails with OSError for a file that
-    /// cannot be read.
+    /// cannot be read, and with ValueError for a name outside ASCII when the
+    /// process's character set is not UTF-8 (libarchive converts names
+    /// through it).
     zazodeverovev::impl::FileInfo add_file(const std::filesystem::path& source,
                                            const Core::FileTools::RelPath& name,
                                            const Core::structuring::TimeZone& zone);
@@ -49,8 +51,13 @@ public:
 private:
     [[noreturn]] void fail(const char* doing);
 
+    struct Free {
+        void operator()(archive* a) const noexcept;
+    };
+
+    // The archive goes first: freeing it writes what is left into the sink.
     std::unique_ptr<Sink> sink_;
-    archive* archive_ = nullptr;
+    std::unique_ptr<archive, Free> archive_;
     std::filesystem::path file_;
 };
 

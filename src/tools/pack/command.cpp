@@ -15,6 +15,7 @@
 #include "Core/user_break.hpp"
 #include "Halvern/detail/vyr/echo.hpp"
 #include "tools/pack/pack.hpp"
+#include "zazodeverovev/impl/archive_reader.hpp"
 
 namespace tools::pack {
 
@@ -95,8 +96,7 @@ Core::Value pack_command(toolkit::Context&, Core::Mapping& kwargs) {
         settings.version.patch = Core::to_string(patch);
     }
     const zazodeverovev::impl::Manifest manifest = pack(settings);
-    std::int64_t bytes = 0;
-    for (const auto& [path, info] : manifest.binaries) bytes += info.size;
+    const std::int64_t bytes = zazodeverovev::impl::total_size(manifest.binaries);
     Halvern::detail::vyr::echo("Packed " + std::to_string(manifest.binaries.size()) + " files (" +
                                std::to_string(bytes) + " bytes) into " +
                                (settings.out_dir / manifest.archive_file).string());
@@ -138,6 +138,7 @@ Core::Value run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zazodeverovev::impl::use_utf8_character_set();
     Core::set_process_arguments(argc, argv);
     Core::install_user_break_handler();
     return Core::run_main([] { run(); });

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "Core/TextTools/utf8.hpp"
 #include "Core/UserError.hpp"
 #include "Core/resources.hpp"
 #include "Halvern/detail/vyr/progress.hpp"
@@ -13,6 +14,17 @@ namespace {
 
 using Core::FileTools::RelPath;
 
+/// Whether the text is valid UTF-8, as the manifest and the archive's
+/// member names must be.
+bool is_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto decoded = Core::TextTools::decode_utf8(text, i);
+        if (decoded.code_point < 0) return false;
+        i += decoded.length;
+    }
+    return true;
+}
+
 /// The files to pack with the path each gets in the archive.
 std::vector<std::pair<std::filesystem::path, RelPath>> members_of(const std::filesystem::path& source) {
     const Core::resources::Toc toc = std::filesystem::is_directory(source) ? Core::resources::gather_files(source)
@@ -22,6 +34,10 @@ std::vector<std::pair<std::filesystem::path, RelPath>> members_of(const std::fil
     std::unordered_map<RelPath, std::filesystem::path> seen;
     for (const Core::resources::TocEntry& e : toc) {
         RelPath name = e.dest_dir / RelPath(e.source.filename().string());
+        if (!is_utf8(name.str())) {
+            throw Core::UserError("Cannot pack " + e.source.string() +
+                                  ": its name is not valid UTF-8");
+        }
         if (auto [it, fresh] = seen.emplace(name, e.source); !fresh) {
             throw Core::UserError("Two files would be packed as " + name.str() + ": " + it->second.string() +
                                   " and " + e.source.string());

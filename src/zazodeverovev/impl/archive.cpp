@@ -1,15 +1,14 @@
 #include "zazodeverovev/impl/archive.hpp"
 
 #include <cstdint>
-#include <system_error>
 #include <vector>
 
-#include "Core/FileTools/file_hash.hpp"
 #include "Core/UserError.hpp"
 #include "Core/sevenzip.hpp"
 #include "Core/user_break.hpp"
 #include "Halvern/detail/vyr/echo.hpp"
 #include "Halvern/detail/vyr/progress.hpp"
+#include "zazodeverovev/impl/destination.hpp"
 #include "zazodeverovev/impl/logging.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
 #include "zazodeverovev/impl/sevenzip_archive.hpp"
@@ -28,29 +27,32 @@ const Core::Logging::CallableMsgLoggerAdapter& log() {
     return logger;
 }
 
-std::int64_t total_size(const FileInfos& files) {
-    std::int64_t total = 0;
-    for (const auto& [path, info] : files) total += info.size;
-    return total;
-}
-
-std::int64_t total_size(const FileRefs& files) {
-    std::int64_t total = 0;
-    for (const auto* entry : files) total += entry->second.size;
-    return total;
-}
-
 template <class Entries>
 FileRefs not_in_place(const Entries& entries, std::size_t count, const std::filesystem::path& root_path) {
     _info("Checking existing files...");
     FileRefs missing;
+    Destination destination(root_path);
     vyr::ProgressCtx progress("Getting file info...", static_cast<std::int64_t>(count));
     for (const FileInfos::value_type* entry : entries) {
         Core::check_user_break();
-        if (!_is_file_ok(root_path, entry->first, entry->second)) missing.push_back(entry);
+        if (!destination.is_in_place(entry->first, entry->second)) missing.push_back(entry);
         progress.update({.advance = 1});
     }
     return missing;
+}
+
+/// Checks the extracted files again; fails with UserError "Failed to
+/// decompress: ..." listing those that are not in place.
+void verify_extracted(const FileRefs& files, const std::filesystem::path& dest_dir) {
+    const FileRefs bad = files_to_be_decompressed(files, dest_dir);
+    if (bad.empty()) return;
+    std::vector<std::string> names;
+    names.reserve(bad.size());
+    for (const auto* entry : bad) names.push_back(shown_name(entry->first.str()));
+    const std::string message =
+        format_in_lines("Failed to decompress:", names, ":", _DISPLAY_FILE_LINES_LIMIT, "file");
+    log().error(message);
+    throw Core::UserError(message);
 }
 
 }  // namespace
@@ -77,19 +79,7 @@ ExtractResult extract_archive(const std::filesystem::path& archive_file, const A
 }
 
 bool _is_file_ok(const std::filesystem::path& root_path, const RelPath& rel_path, const FileInfo& expected) {
-    const auto inside = contained_path(rel_path);
-    if (!inside) return false;
-    const std::filesystem::path file = root_path / *inside;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || static_cast<std::int64_t>(size) != expected.size) return false;
-    try {
-        return Core::FileTools::file_hash(file, HASH_ALGORITHM) == expected.hash;
-    } catch (const Core::OSError&) {
-        // An unreadable file is not in place; writing it anew may mend it.
-        return false;
-    }
+    return Destination(root_path).is_in_place(rel_path, expected);
 }
 
 FileRefs files_to_be_decompressed(const FileInfos& binaries, const std::filesystem::path& root_path) {
@@ -115,23 +105,16 @@ ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file, c
             archive.extract(to_extract, dest_dir,
                             [&](const RelPath& rel_path, const FileInfo& info, const std::exception_ptr& error) {
                                 if (error) {
-                                    log().error("Error extracting %s: %s", rel_path.str(), Core::error_text(error));
+                                    log().error("Error extracting %s: %s",
+                                                shown_name(rel_path.str()),
+                                                Core::error_text(error));
                                 }
                                 update({.advance = static_cast<double>(info.size)});
                             });
         },
         {.display = {.transient = false}});
 
-    const FileRefs bad = files_to_be_decompressed(to_extract, dest_dir);
-    if (!bad.empty()) {
-        std::vector<std::string> names;
-        names.reserve(bad.size());
-        for (const auto* entry : bad) names.push_back(entry->first.str());
-        const std::string message =
-            format_in_lines("Failed to decompress:", names, ":", _DISPLAY_FILE_LINES_LIMIT, "file");
-        log().error(message);
-        throw Core::UserError(message);
-    }
+    verify_extracted(to_extract, dest_dir);
     return to_extract.size();
 }
 
@@ -140,8 +123,11 @@ ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file, c
     vyr::progress_ctx("Decompressing...", total_size(manifest.binaries), [&](const vyr::UpdateProgressFunction& update) {
         SevenZipArchive archive(archive_file);
         Core::sevenzip::UpdateProgressCallback callback(update);
-        archive.extract_all(dest_dir, callback);
+        archive.extract_all(dest_dir, callback, manifest.binaries);
     });
+    // The archive need not hold what the manifest lists: every listed file
+    // is checked as after a tar+xz extraction.
+    verify_extracted(refs_of(manifest.binaries), dest_dir);
     return std::nullopt;
 }
 

@@ -44,10 +44,11 @@ FileRefs files_to_be_decompressed(const FileInfos& binaries, const std::filesyst
 FileRefs files_to_be_decompressed(const FileRefs& files, const std::filesystem::path& root_path);
 
 /// Whether the file of `rel_path` under `root_path` is in place: a regular
-/// file (links followed) of the expected size and, checked only when the
-/// size matches, the expected XXH64 digest. The modification time is not
-/// compared. A path that climbs out of `root_path` is never in place, and
-/// nothing outside it is looked at.
+/// file, reached without a symbolic link on the way and not one itself, of
+/// the expected size and, checked only when the size matches, the expected
+/// XXH64 digest. The modification time is not compared. A path that climbs
+/// out of `root_path` is never in place, and nothing outside it is looked
+/// at.
 bool _is_file_ok(const std::filesystem::path& root_path, const Core::FileTools::RelPath& rel_path,
                  const FileInfo& expected);
 
@@ -59,7 +60,8 @@ ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file, c
                                     const Manifest& manifest);
 
 /// Unpacks the whole 7z archive, advancing a "Decompressing..." bar by the
-/// bytes of each member; checks and verifies nothing.
+/// bytes of each member, then verifies every file of the manifest; fails
+/// with UserError "Failed to decompress: ..." listing those not in place.
 ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file, const std::filesystem::path& dest_dir,
                                     const Manifest& manifest);
 

@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 
 #include <cerrno>
+#include <clocale>
 #include <new>
 
 namespace zazodeverovev::impl {
@@ -25,9 +26,23 @@ bool is_file_errno(int error_number) {
 
 }  // namespace
 
+bool use_utf8_character_set() noexcept {
+    return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr ||
+           std::setlocale(LC_CTYPE, ".UTF-8") != nullptr;
+}
+
 ArchiveReader::ArchiveReader(const std::filesystem::path& file, Format format)
     : archive_(archive_read_new()), file_(file) {
     if (!archive_) throw std::bad_alloc();
+    // Opening a named pipe or a device would wait for a writer, or read
+    // without end.
+    std::error_code ec;
+    const auto kind = std::filesystem::status(file, ec);
+    if (!ec && !std::filesystem::is_regular_file(kind) && !std::filesystem::is_directory(kind)) {
+        archive_read_free(archive_);
+        throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" +
+                           file.string() + "': it is not a regular file");
+    }
     if (format == Format::TarXz) {
         archive_read_support_filter_xz(archive_);
         archive_read_support_format_tar(archive_);

@@ -29,7 +29,8 @@ public:
 
     /// Opens the file and checks the format on its first bytes. Fails with
     /// OSError when the file cannot be opened and with ArchiveError when it
-    /// is not an archive of the format.
+    /// is not a regular file (a named pipe...) or not an archive of the
+    /// format.
     ArchiveReader(const std::filesystem::path& file, Format format);
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
@@ -60,6 +61,12 @@ private:
     std::filesystem::path file_;
     bool broken_ = false;
 };
+
+/// Makes the C library's character set UTF-8 for the process ("C.UTF-8",
+/// or ".UTF-8" where that is the name), as libarchive converts member names
+/// through it: without it, names outside ASCII come out of 7z archives
+/// mangled and make the writer crash. Gives whether it succeeded.
+bool use_utf8_character_set() noexcept;
 
 /// Opens `file` with the reader's settings (the platform's way of naming
 /// files); gives libarchive's status.

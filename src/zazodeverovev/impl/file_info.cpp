@@ -1,5 +1,6 @@
 #include "zazodeverovev/impl/file_info.hpp"
 
+#include <limits>
 #include <system_error>
 
 #include "Core/FileTools/file_hash.hpp"
@@ -7,6 +8,34 @@
 #include "Core/error.hpp"
 
 namespace zazodeverovev::impl {
+
+namespace {
+
+void add_size(std::int64_t& total, std::int64_t size) {
+    if (size < 0 || total > std::numeric_limits<std::int64_t>::max() - size) {
+        throw Core::ValueError("the sizes of the files add up to more than " +
+                               std::to_string(std::numeric_limits<std::int64_t>::max()) + " bytes");
+    }
+    total += size;
+}
+
+}  // namespace
+
+std::string FileInfo::check_size(const std::int64_t& size) {
+    return size < 0 ? "expected a size of 0 or more, got " + std::to_string(size) : std::string();
+}
+
+std::int64_t total_size(const FileInfos& files) {
+    std::int64_t total = 0;
+    for (const auto& [path, info] : files) add_size(total, info.size);
+    return total;
+}
+
+std::int64_t total_size(const FileRefs& files) {
+    std::int64_t total = 0;
+    for (const auto* entry : files) add_size(total, entry->second.size);
+    return total;
+}
 
 FileRefs refs_of(const FileInfos& files) {
     FileRefs refs;

@@ -31,10 +31,14 @@ struct FileInfo {
 
     static constexpr auto fields() {
         using Core::structuring::field;
-        return std::tuple{field("size", &FileInfo::size), field("hash", &FileInfo::hash),
-                          field("mtime", &FileInfo::mtime)};
+        return std::tuple{field("size", &FileInfo::size, &check_size),
+                          field("hash", &FileInfo::hash), field("mtime", &FileInfo::mtime)};
     }
     friend bool operator==(const FileInfo&, const FileInfo&) = default;
+
+    /// What is wrong with a size read from a manifest: a negative one is
+    /// refused.
+    static std::string check_size(const std::int64_t& size);
 };
 
 /// File information by relative path, in insertion order.
@@ -46,6 +50,11 @@ using FileRefs = std::vector<const FileInfos::value_type*>;
 
 /// Every entry of `files` by reference.
 FileRefs refs_of(const FileInfos& files);
+
+/// The sum of the files' sizes. Fails with ValueError when it lies beyond
+/// the largest signed 64-bit number.
+std::int64_t total_size(const FileInfos& files);
+std::int64_t total_size(const FileRefs& files);
 
 /// Takes the information of files. The local time zone is taken once, when
 /// it is made; make one per use.

@@ -1,24 +1,51 @@
 #include "zazodeverovev/impl/output_file.hpp"
 
-#include <system_error>
+#include <atomic>
+#include <charconv>
 
 #include "Core/FileTools/file_time.hpp"
 #include "Core/error.hpp"
-#include "zazodeverovev/impl/output_file_platform.hpp"
+#include "zazodeverovev/impl/destination.hpp"
 
 namespace zazodeverovev::impl {
 
 namespace {
 
-/// `rel` with its ".." components resolved; fails with ValueError when
-/// they climb above the root.
-Core::FileTools::RelPath inside_root(const Core::FileTools::RelPath& rel) {
-    auto inside = contained_path(rel);
-    if (!inside) throw Core::ValueError(Core::repr(rel.str()) + " lies outside the destination directory");
-    return std::move(*inside);
+constexpr std::string_view TEMPORARY_PREFIX = ".vvz-";
+constexpr std::string_view TEMPORARY_SUFFIX = ".tmp";
+
+/// Whether `text` is a decimal number without sign or leading zero; gives
+/// its value in `value`.
+bool read_number(std::string_view text, unsigned long& value) {
+    if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
 }
 
 }  // namespace
+
+namespace detail {
+
+std::string temporary_file_name() {
+    static std::atomic<unsigned long> counter{0};
+    return std::string(TEMPORARY_PREFIX) + std::to_string(current_process_id()) + "-" + std::to_string(++counter) +
+           std::string(TEMPORARY_SUFFIX);
+}
+
+std::optional<unsigned long> temporary_file_owner(std::string_view name) {
+    if (!name.starts_with(TEMPORARY_PREFIX) || !name.ends_with(TEMPORARY_SUFFIX)) return std::nullopt;
+    name.remove_prefix(TEMPORARY_PREFIX.size());
+    name.remove_suffix(TEMPORARY_SUFFIX.size());
+    const std::size_t dash = name.find('-');
+    unsigned long pid = 0, count = 0;
+    if (dash == std::string_view::npos || !read_number(name.substr(0, dash), pid) ||
+        !read_number(name.substr(dash + 1), count)) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+}  // namespace detail
 
 std::optional<Core::FileTools::RelPath> contained_path(const Core::FileTools::RelPath& rel) {
     std::vector<std::string> parts;
@@ -38,42 +65,31 @@ std::optional<Core::FileTools::RelPath> contained_path(const Core::FileTools::Re
     return result;
 }
 
-std::filesystem::path make_directories(const std::filesystem::path& root, const Core::FileTools::RelPath& rel) {
-    const auto inside = inside_root(rel);
-    std::error_code ec;
-    std::filesystem::create_directories(root, ec);
-    if (ec) throw Core::OSError::from_errno(ec.default_error_condition().value(), root.string());
-    std::filesystem::path dir = root;
-    for (const std::string& part : inside.parts()) {
-        dir /= part;
-        detail::ensure_real_directory(dir);
-    }
-    return dir;
-}
-
-OutputFile::OutputFile(const std::filesystem::path& root, const Core::FileTools::RelPath& rel, unsigned mode) {
-    const auto inside = inside_root(rel);
-    if (inside.empty()) throw Core::ValueError(Core::repr(rel.str()) + " names no file");
-    const std::filesystem::path dir = make_directories(root, inside.parent());
-    final_ = dir / inside.name();
-    open_temporary(dir, mode);
+OutputFile::OutputFile(Destination& destination, const Core::FileTools::RelPath& rel, unsigned mode) {
+    const auto inside = contained_path(rel);
+    if (!inside) throw Core::ValueError(Core::repr(rel.str()) + " lies outside the destination directory");
+    if (inside->empty()) throw Core::ValueError(Core::repr(rel.str()) + " names no file");
+    dir_ = destination.directory(inside->parent());
+    final_ = destination.root() / *inside;
+    final_name_ = inside->name();
+    open_temporary(mode);
 }
 
 OutputFile::~OutputFile() { discard(); }
 
 void OutputFile::commit(const std::optional<Core::DateTime>& mtime) {
     try {
-        close_file();
-        if (mtime) Core::FileTools::set_file_mtime(temporary_, *mtime);
-        rename_into_place();
+        if (mtime) set_modification_time(Core::FileTools::utc_datetime_to_time_ns(*mtime));
+        put_in_place();
     } catch (const Core::OSError& e) {
         discard();
-        throw Core::OSError::from_errno(e.error_number(), final_.string());
+        throw Core::OSError(Core::OSError::from_errno(e.error_number(), final_.string()).message(), e.error_number(),
+                            final_.string(), std::current_exception());
     } catch (...) {
         discard();
         throw;
     }
-    temporary_.clear();
+    temporary_name_.clear();
 }
 
 }  // namespace zazodeverovev::impl

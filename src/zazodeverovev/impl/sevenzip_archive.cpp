@@ -3,10 +3,12 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <limits>
 #include <optional>
 
 #include "Core/FileTools/file_time.hpp"
 #include "Core/user_break.hpp"
+#include "zazodeverovev/impl/destination.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
 
 namespace zazodeverovev::impl {
@@ -37,11 +39,18 @@ std::optional<Core::DateTime> member_mtime(archive_entry* entry) {
     return Core::FileTools::time_ns_to_utc_datetime(ns);
 }
 
+ArchiveError too_large(const std::string& name, const std::string& size, std::int64_t expected) {
+    return ArchiveError("Refusing to extract " + Core::repr(name) + ": the archive member has " +
+                        size + " bytes, the manifest says " + std::to_string(expected));
+}
+
 }  // namespace
 
 SevenZipArchive::SevenZipArchive(const std::filesystem::path& file) : reader_(file, ArchiveReader::Format::SevenZip) {}
 
-void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir, Core::sevenzip::ExtractCallback& callback) {
+void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir, Core::sevenzip::ExtractCallback& callback,
+                                  const FileInfos& expected) {
+    Destination destination(dest_dir);
     callback.report_start_preparation();
     while (archive_entry* entry = reader_.next()) {
         Core::check_user_break();
@@ -53,15 +62,21 @@ void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir, Core::s
         if (archive_entry_hardlink(entry) || archive_entry_filetype(entry) == AE_IFLNK) {
             throw ArchiveError("Refusing to extract " + Core::repr(name) + ": links are not extracted");
         } else if (archive_entry_filetype(entry) == AE_IFDIR) {
-            make_directories(dest_dir, path);
+            destination.directory(path);
         } else if (archive_entry_filetype(entry) == AE_IFREG) {
-            OutputFile out(dest_dir, path, static_cast<unsigned>(archive_entry_perm(entry)) | 0600);
+            const FileInfo* listed = expected.find(path);
+            const std::int64_t limit = listed ? listed->size : std::numeric_limits<std::int64_t>::max();
+            if (size > limit) throw too_large(name, std::to_string(size), limit);
+            OutputFile out(destination, path, static_cast<unsigned>(archive_entry_perm(entry)) | 0600);
             std::span<const std::byte> block;
             std::int64_t offset = 0;
             while (reader_.read_block(block, offset)) {
                 Core::check_user_break();
                 if (offset != written) {
                     throw ArchiveError("Unexpected data offset in " + Core::repr(name));
+                }
+                if (static_cast<std::int64_t>(block.size()) > limit - written) {
+                    throw too_large(name, "more than " + std::to_string(limit), limit);
                 }
                 out.write(block);
                 written += static_cast<std::int64_t>(block.size());
@@ -72,6 +87,8 @@ void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir, Core::s
         }
         callback.report_end(name, written);
     }
+    // Durable before anyone is told that the files are in place.
+    destination.sync();
     callback.report_postprocess();
 }
 

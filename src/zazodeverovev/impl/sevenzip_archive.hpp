@@ -5,6 +5,7 @@
 
 #include "Core/sevenzip.hpp"
 #include "zazodeverovev/impl/archive_reader.hpp"
+#include "zazodeverovev/impl/file_info.hpp"
 
 namespace zazodeverovev::impl {
 
@@ -18,8 +19,13 @@ public:
     /// temporary name and renamed into place when complete, with the
     /// member's modification time. Nothing is written outside `dest_dir`:
     /// absolute names, names that climb out with "..", links and other
-    /// special members fail with ArchiveError, as does a broken archive.
-    void extract_all(const std::filesystem::path& dest_dir, Core::sevenzip::ExtractCallback& callback);
+    /// special members fail with ArchiveError, as does a broken archive and
+    /// a member that `expected` lists with a smaller size (refused before it
+    /// grows beyond that size). Directories are reached without following
+    /// links (see `Destination`); what was written is flushed to disk
+    /// before the call returns.
+    void extract_all(const std::filesystem::path& dest_dir,
+                     Core::sevenzip::ExtractCallback& callback, const FileInfos& expected = {});
 
 private:
     ArchiveReader reader_;

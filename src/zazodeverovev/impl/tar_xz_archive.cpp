@@ -11,6 +11,7 @@
 
 #include "Core/hashing.hpp"
 #include "Core/user_break.hpp"
+#include "zazodeverovev/impl/destination.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
 
 namespace zazodeverovev::impl {
@@ -51,15 +52,20 @@ std::optional<std::string> not_a_file(archive_entry* entry) {
     }
 }
 
-/// A file being written whose size and digest are taken on the way.
+/// A file being written whose size and digest are taken on the way, and
+/// which never grows beyond the size that the manifest gives.
 class CheckedOutput {
 public:
-    CheckedOutput(const std::filesystem::path& dest_dir, const RelPath& rel_path, unsigned mode)
-        : out_(dest_dir, rel_path, mode), hash_(Core::hashing::new_(HASH_ALGORITHM)) {}
+    CheckedOutput(Destination& destination, const RelPath& rel_path, unsigned mode, std::int64_t size_limit)
+        : out_(destination, rel_path, mode), hash_(Core::hashing::new_(HASH_ALGORITHM)), limit_(size_limit) {}
 
     std::int64_t size() const noexcept { return size_; }
 
     void write(std::span<const std::byte> data) {
+        if (static_cast<std::int64_t>(data.size()) > limit_ - size_) {
+            throw Core::Error("the archive member has more than " + std::to_string(limit_) +
+                              " bytes, the manifest says " + std::to_string(limit_));
+        }
         out_.write(data);
         hash_->update(data);
         size_ += static_cast<std::int64_t>(data.size());
@@ -87,15 +93,24 @@ public:
 private:
     OutputFile out_;
     std::unique_ptr<Core::hashing::HashObject> hash_;
+    std::int64_t limit_;
     std::int64_t size_ = 0;
 };
 
 /// Writes the current member's data to its file and puts it in place when
 /// its size and digest are those of the manifest: a damaged archive (whose
 /// xz checksum comes only at the end of a block) never replaces a file.
-void write_member(ArchiveReader& reader, archive_entry* entry, const std::filesystem::path& dest_dir,
-                  const Entry& wanted) {
-    CheckedOutput out(dest_dir, wanted.first, static_cast<unsigned>(archive_entry_perm(entry)) | 0600);
+void write_member(ArchiveReader& reader, archive_entry* entry, Destination& destination, const Entry& wanted) {
+    // A member larger than the manifest says (a sparse one may claim
+    // terabytes in a few bytes of archive) is refused before anything is
+    // written.
+    const std::int64_t expected_size = wanted.second.size;
+    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > expected_size) {
+        throw Core::Error("the archive member has " + std::to_string(archive_entry_size(entry)) +
+                          " bytes, the manifest says " + std::to_string(expected_size));
+    }
+    CheckedOutput out(destination, wanted.first, static_cast<unsigned>(archive_entry_perm(entry)) | 0600,
+                      expected_size);
     std::span<const std::byte> block;
     std::int64_t offset = 0;
     while (reader.read_block(block, offset)) {
@@ -135,6 +150,8 @@ void TarXzArchive::extract(const FileRefs& wanted, const std::filesystem::path& 
         }
         return nullptr;
     };
+    Destination destination(dest_dir);
+    bool written = false;
     std::exception_ptr broken;
     while (!pending.empty()) {
         Core::check_user_break();
@@ -156,7 +173,8 @@ void TarXzArchive::extract(const FileRefs& wanted, const std::filesystem::path& 
             error = std::make_exception_ptr(Core::Error(*reason));
         } else {
             try {
-                write_member(reader_, entry, dest_dir, *target);
+                written = true;
+                write_member(reader_, entry, destination, *target);
             } catch (const Core::Error&) {
                 error = std::current_exception();
             }
@@ -167,6 +185,9 @@ void TarXzArchive::extract(const FileRefs& wanted, const std::filesystem::path& 
             break;
         }
     }
+
+    // Durable before anyone is told that the files are in place.
+    if (written) destination.sync();
 
     for (const Entry* e : refused) {
         done(e->first, e->second,

@@ -44,7 +44,13 @@ std::string quote_cmdline_word(std::string_view word) {
 
 std::string read_text_file(const std::filesystem::path& file) {
     std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) throw Core::OSError::from_errno(EISDIR, file.string());
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status))
+        throw Core::OSError::from_errno(EISDIR, file.string());
+    // A named pipe or a device would block or never end.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        throw Core::OSError("'" + file.string() + "' is not a regular file", EINVAL, file.string());
+    }
     errno = 0;
     std::ifstream in(file);
     if (!in) throw_file_error(file, EIO);
@@ -82,6 +88,13 @@ std::string format_in_lines(std::string_view prefix, const std::vector<std::stri
         message += "and " + std::to_string(count - shown) + " " + plural_noun + " more";
     }
     return message;
+}
+
+std::string shown_name(std::string_view name) {
+    // The representation escapes nothing else than non-printable characters,
+    // backslashes and quotes.
+    std::string quoted = Core::repr(name);
+    return quoted.find('\\') == std::string::npos ? std::string(name) : quoted;
 }
 
 void echo_cmdline_call(const std::vector<Core::Value>& words, Halvern::detail::vyr::EchoOptions options) {

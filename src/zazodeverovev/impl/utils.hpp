@@ -15,6 +15,7 @@
 #include "Core/value.hpp"
 #include "Halvern/detail/vyr/echo.hpp"
 #include "zazodeverovev/impl/converter.hpp"
+#include "zazodeverovev/impl/file_info.hpp"
 
 namespace zazodeverovev::impl {
 
@@ -38,11 +39,14 @@ T from_json(std::string_view text) {
 
 /// The record of type `T` in the JSON text file. Fails with OSError when the
 /// file cannot be read, and with an Error "Error reading manifest file
-/// '{file}'" caused by the JSONDecodeError or StructureError otherwise.
+/// '{file}'" caused by the JSONDecodeError or StructureError otherwise, or
+/// by a ValueError when the sizes of its files add up to more than 64 bits
+/// hold.
 template <class T>
 T read_manifest_json(const std::filesystem::path& file);
 
-/// The whole content of a text file; fails with OSError naming the file.
+/// The whole content of a text file; fails with OSError naming the file,
+/// also for one that is not a regular file (a named pipe...).
 std::string read_text_file(const std::filesystem::path& file);
 /// Replaces the content of a text file (platform line ends); fails with
 /// OSError naming the file.
@@ -61,6 +65,12 @@ std::string format_in_lines(std::string_view prefix, const std::vector<std::stri
                             std::string_view noun, std::optional<std::string_view> plural = std::nullopt,
                             std::string_view indent = "    ");
 
+/// A name from a manifest or an archive as it may be shown on a terminal:
+/// as it is when every character is printable, else its quoted
+/// representation with escapes ('a\x1b[2Jb'), so that no control character
+/// reaches the terminal.
+std::string shown_name(std::string_view name);
+
 /// Unless output is quiet, echoes the words as one Windows command line in
 /// blue: each word's text form (confidential values hidden), quoted by the
 /// rules of the Microsoft C runtime where needed, separated by spaces. The
@@ -74,7 +84,10 @@ template <class T>
 T read_manifest_json(const std::filesystem::path& file) {
     const std::string text = read_text_file(file);
     try {
-        return from_json<T>(text);
+        T record = from_json<T>(text);
+        // Every sum of sizes taken later then fits.
+        total_size(record.binaries);
+        return record;
     } catch (const Core::ValueError&) {
         throw Core::Error("Error reading manifest file '" + file.string() + "'", std::current_exception());
     }

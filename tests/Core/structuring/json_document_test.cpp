@@ -23,25 +23,38 @@ TEST(JsonDocument, ValuesAreThoseOfLoads) {
     }
 }
 
+TEST(JsonDocument, KeepsNestingUpToTheLimit) {
+    const std::string deepest =
+        std::string(json::MAX_NESTING_DEPTH, '[') + "1" + std::string(json::MAX_NESTING_DEPTH, ']');
+    EXPECT_EQ(JsonDocument(deepest).root().value(), json::loads(deepest));
+}
+
 TEST(JsonDocument, FindsMembersAndFailsLikeLoads) {
     const JsonDocument doc(R"({"size": 5, "name": "n"})");
     ASSERT_TRUE(doc.root().find("size"));
     EXPECT_EQ(doc.root().find("size")->value(), Value(5));
     EXPECT_FALSE(doc.root().find("missing"));
 
-    for (const char* bad : {"{", "[1,]", "", "1e99999999999999999"}) {
+    const std::string too_deep = std::string(20000, '[') + std::string(20000, ']');
+    const std::string deep_objects = [] {
+        std::string text;
+        for (std::size_t i = 0; i <= json::MAX_NESTING_DEPTH; ++i) text += "{\"a\": ";
+        return text + "1" + std::string(json::MAX_NESTING_DEPTH + 1, '}');
+    }();
+    for (const std::string& bad : {std::string("{"), std::string("[1,]"), std::string(""),
+                                   std::string("1e99999999999999999"), too_deep, deep_objects}) {
         std::string expected;
         try {
             json::loads(bad);
         } catch (const json::JSONDecodeError& e) {
             expected = e.what();
         }
-        ASSERT_FALSE(expected.empty()) << bad;
+        ASSERT_FALSE(expected.empty()) << bad.substr(0, 40);
         try {
             JsonDocument{bad};
-            ADD_FAILURE() << "no failure for " << bad;
+            ADD_FAILURE() << "no failure for " << bad.substr(0, 40);
         } catch (const json::JSONDecodeError& e) {
-            EXPECT_EQ(std::string(e.what()), expected) << bad;
+            EXPECT_EQ(std::string(e.what()), expected) << bad.substr(0, 40);
         }
     }
 }

@@ -94,6 +94,43 @@ TEST_F(PackRun, DirectoryToTarXzInBlocksThatExtractInstalls) {
     }
 }
 
+TEST_F(PackRun, NamesOutsideAsciiArePackedAndInstalled) {
+    const std::vector<std::string> names{"\xc3\xa9.txt", "\xf0\x9f\x98\x80.txt", "d\xc3\xbc/a.txt"};
+    for (const std::string& name : names) tmp_.write("src/" + name, "content of " + name);
+    for (const char* type : {"lzma", "7zip"}) {
+        SCOPED_TRACE(type);
+        if (type == std::string("7zip") && !zazodeverovev::test_support::have_program("7z"))
+            continue;
+        fs::remove_all(tmp_.path() / "out");
+        fs::remove_all(tmp_.path() / "bin");
+        fs::remove_all(tmp_.path() / "dest");
+        const RunResult r = pack("src out --type " + std::string(type));
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        const auto m = zazodeverovev::impl::read_manifest_file(tmp_.path() / "out/manifest.json");
+        std::vector<std::string> packed;
+        for (const auto& [name, info] : m.binaries) packed.push_back(name.str());
+        EXPECT_EQ(packed, (std::vector<std::string>{names[2], names[0], names[1]}));
+        if (type == std::string("lzma")) {
+            EXPECT_EQ(run("LC_ALL=C.UTF-8 tar -tJf out/binaries.tar.xz").output,
+                      names[2] + "\n" + names[0] + "\n" + names[1] + "\n");
+        }
+        const RunResult installed = install(tmp_.path() / "out", tmp_.path() / "dest");
+        EXPECT_EQ(installed.exit_code, 0) << installed.output;
+        for (const std::string& name : names)
+            EXPECT_EQ(tmp_.read("dest/" + name), "content of " + name) << name;
+    }
+}
+
+TEST_F(PackRun, NameThatIsNotUtf8IsRefused) {
+    tmp_.write("src/\xff.txt", "x");
+    const RunResult r = pack("src out");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("Cannot pack src/\xff.txt: its name is not valid UTF-8\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(tmp_.path() / "out" / "manifest.json"));
+}
+
 TEST_F(PackRun, ListOfFilesToSevenZip) {
     if (!zazodeverovev::test_support::have_program("7z")) GTEST_SKIP() << "7z is not installed";
     tmp_.write("x/one.dll", "one");

@@ -69,11 +69,19 @@ TEST(Program, PathArgumentViolationsAreUsageFailures) {
     test_support::TempDir dir;
     std::string file = (dir.path() / "x").string();
     std::ofstream(file) << "x";
-    auto result = run_veruvizaver({"extract", file});
-    EXPECT_EQ(result.out, usage_failure(kExtractUsage, "veruvizaver extract --help",
-                                        "Invalid value for 'DEST_DIR': Directory '" + file +
-                                            "' is a file."));
-    EXPECT_EQ(result.exit_code, 2);
+    const struct {
+        std::string dest_dir, error;
+    } cases[] = {
+        {file, "Invalid value for 'DEST_DIR': Directory '" + file + "' is a file."},
+        {"", "Invalid value for 'DEST_DIR': Directory '' is an empty path."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dest_dir);
+        auto result = run_veruvizaver({"extract", c.dest_dir});
+        EXPECT_EQ(result.out, usage_failure(kExtractUsage, "veruvizaver extract --help", c.error));
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exit_code, 2);
+    }
 }
 
 TEST(Program, FlagValuesFromTheEnvironment) {

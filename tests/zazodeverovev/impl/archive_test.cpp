@@ -1,25 +1,27 @@
 #include "zazodeverovev/impl/archive.hpp"
 
 #include <gtest/gtest.h>
-
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
+#include <fstream>
 #include <random>
+#include <thread>
 
 #include "Core/CmdLine/debug_ctx.hpp"
 #include "Core/FileTools/file_time.hpp"
 #include "Core/Logging/Logging.hpp"
+#include "Core/Logging/capture_handler.hpp"
 #include "Core/UserError.hpp"
 #include "Core/console_stream.hpp"
 #include "Core/hashing.hpp"
 #include "Core/user_break.hpp"
-#include "Core/Logging/capture_handler.hpp"
 #include "zazodeverovev/archive_builder.hpp"
 #include "zazodeverovev/impl/tar_xz_archive.hpp"
 #include "zazodeverovev/test_support.hpp"
@@ -44,16 +46,20 @@ TEST(IsFileOk, SizeThenDigest) {
     dir.write("root/other.txt", "wrong");
     fs::create_directories(dir.path() / "root" / "dir.txt");
     dir.write("outside.txt", "right");
+    // Links, even to the right content, are not in place: they are replaced.
     fs::create_symlink(dir.path() / "root" / "right.txt", dir.path() / "root" / "link.txt");
+    fs::create_directory_symlink(dir.path() / "root", dir.path() / "root" / "link-dir");
+    ASSERT_EQ(::mkfifo((dir.path() / "root" / "pipe.txt").c_str(), 0600), 0);
     const fs::path root = dir.path() / "root";
     struct Case {
         const char* path;
         bool ok;
     } cases[] = {
         {"right.txt", true},   {"short.txt", false},       {"other.txt", false},
-        {"dir.txt", false},    {"missing.txt", false},     {"link.txt", true},
+        {"dir.txt", false},    {"missing.txt", false},     {"link.txt", false},
+        {"link-dir/right.txt", false},  {"pipe.txt", false},  // and no wait for a writer
         {"../outside.txt", false},  // never in place, and never looked at
-        {"sub/../right.txt", true},
+        {"sub/../right.txt", true}, {"missing/right.txt", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -128,46 +134,98 @@ TEST(TarXzArchive, TellsWhatBecameOfEveryWantedFileOnce) {
     EXPECT_FALSE(fs::exists(dir.path() / "up.txt"));
 }
 
+/// Files written by this process fail with EFBIG beyond `bytes` while it
+/// lives, instead of filling the disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST(TarXzArchive, MemberLargerThanTheManifestSaysIsRefusedBeforeItIsWritten) {
+    TempDir dir;
+    const fs::path archive = dir.path() / "a.tar.xz";
+    const std::string ten = "0123456789";
+    // A few hundred bytes of archive that claim a terabyte.
+    test_support::write_archive(archive,
+                                {{"sparse.bin", ten, Member::File, "", std::int64_t{1} << 40},
+                                 {"long.txt", std::string(100, 'x')}});
+    const FileInfos wanted{{RelPath("sparse.bin"), info_of(ten)},
+                           {RelPath("long.txt"), info_of(ten)}};
+    std::vector<std::string> failures;
+    {
+        FileSizeLimit limit(16 << 20);
+        TarXzArchive(archive).extract(
+            refs_of(wanted), dir.path() / "dest",
+            [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
+                failures.push_back(Core::error_text(error));
+            });
+    }
+    EXPECT_EQ(failures, (std::vector<std::string>{
+                            "the archive member has 1099511627776 bytes, the manifest says 10",
+                            "the archive member has 100 bytes, the manifest says 10"}));
+    EXPECT_TRUE(!fs::exists(dir.path() / "dest") || fs::is_empty(dir.path() / "dest"));
+}
+
+/// The bytes that this process has read from files so far.
+std::int64_t bytes_read() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return -1;
+}
+
 TEST(TarXzArchive, StopsReadingOnceEveryWantedFileIsOut) {
     TempDir dir;
     std::mt19937 random(5);
-    std::string noise(300'000, '\0');
+    std::string noise(1'500'000, '\0');
     for (char& c : noise) c = static_cast<char>(random());
     test_support::write_archive(dir.path() / "a.tar.xz", {{"wanted.txt", "here"}, {"noise.bin", noise}});
-    const std::string whole = TempDir::read_file(dir.path() / "a.tar.xz");
-    // The archive comes through a pipe whose writer holds back all but the
-    // start until the pass has ended, or for 5 seconds.
-    const fs::path pipe = dir.path() / "pipe.tar.xz";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::signal(SIGPIPE, SIG_IGN);
-    std::atomic<bool> returned{false};
-    bool rest_needed = false;
-    std::thread writer([&] {
-        FILE* f = std::fopen(pipe.c_str(), "wb");
-        std::fwrite(whole.data(), 1, 65536, f);
-        std::fflush(f);
-        for (int i = 0; i < 500 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!returned) {
-            rest_needed = true;
-            std::fwrite(whole.data() + 65536, 1, whole.size() - 65536, f);
-        }
-        std::fclose(f);
-    });
+    if (bytes_read() < 0) GTEST_SKIP() << "the system does not count the bytes read";
     std::vector<std::string> failures;
+    const std::int64_t before = bytes_read();
     {
-        TarXzArchive archive(pipe);
+        TarXzArchive archive(dir.path() / "a.tar.xz");
         const FileInfos wanted{{RelPath("wanted.txt"), info_of("here")}};
         archive.extract(refs_of(wanted), dir.path() / "dest",
                         [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
                             failures.push_back(Core::error_text(error));
                         });
-        returned = true;
-        // Closing reads a pipe to its end, which the writer now gives.
     }
-    writer.join();
-    EXPECT_FALSE(rest_needed);
+    // The archive is 1.5 MB; the pass reads its first blocks only.
+    EXPECT_LT(bytes_read() - before, 700'000);
     EXPECT_EQ(failures, std::vector<std::string>{""});
     EXPECT_EQ(TempDir::read_file(dir.path() / "dest" / "wanted.txt"), "here");
+}
+
+TEST(TarXzArchive, RefusesANamedPipe) {
+    TempDir dir;
+    const fs::path pipe = dir.path() / "pipe.tar.xz";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    test_support::PipeWriter writer(pipe, 1);
+    try {
+        TarXzArchive archive(pipe);
+        ADD_FAILURE() << "opened";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot read tar+xz archive '" + pipe.string() + "': it is not a regular file");
+    }
 }
 
 TEST(TarXzArchive, InterruptEndsThePassWithoutLeftovers) {
@@ -243,6 +301,37 @@ TEST_F(ExtractLzma, LogsEachFailureAndRaisesTheListOfBadFiles) {
     EXPECT_EQ(handler->records.front().message, "Checking existing files...");
     EXPECT_EQ(handler->records[1].message, "3 files (6 bytes) to be decompressed.");
     EXPECT_EQ(handler->records[2].message, "Decompressing " + archive.generic_string());
+}
+
+TEST_F(ExtractLzma, ControlCharactersOfNamesReachNeitherMessageNorLog) {
+    TempDir dir;
+    test_support::write_archive(dir.path() / "a.tar.xz", {{"good.txt", "good"}});
+    Manifest manifest;
+    manifest.binaries = {{RelPath("good.txt"), info_of("good")},
+                         {RelPath("clear\x1b[2J.txt"), info_of("x")},
+                         {RelPath("cr\rbell\x07"), info_of("y")}};
+    auto handler = std::make_shared<Core::Logging::testing::CaptureHandler>();
+    Core::Logging::Logger& log = Core::Logging::get_logger("veruvizaver.extract");
+    log.addHandler(handler);
+    std::string message;
+    try {
+        _extract_lzma_archive(dir.path() / "a.tar.xz", dir.path() / "dest", manifest);
+    } catch (const Core::UserError& e) {
+        message = e.what();
+    }
+    log.removeHandler(handler);
+    EXPECT_EQ(message,
+              "Failed to decompress: 2 files:\n    'clear\\x1b[2J.txt'\n    'cr\\rbell\\x07'");
+    std::vector<std::string> errors;
+    for (const auto& r : handler->records) {
+        if (r.levelname == "ERROR") errors.push_back(r.message);
+    }
+    EXPECT_EQ(
+        errors,
+        (std::vector<std::string>{
+            "Error extracting 'clear\\x1b[2J.txt': no member 'clear\\x1b[2J.txt' in the archive",
+            "Error extracting 'cr\\rbell\\x07': no member 'cr\\rbell\\x07' in the archive",
+            message}));
 }
 
 TEST_F(ExtractLzma, AllInPlaceGivesZeroButTheArchiveIsOpenedFirst) {

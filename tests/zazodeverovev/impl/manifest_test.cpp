@@ -1,16 +1,18 @@
 #include "zazodeverovev/impl/manifest.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "Core/FileTools/rel_path.hpp"
 #include "Core/json.hpp"
 #include "Core/structuring/converter.hpp"
-#include "zazodeverovev/test_support.hpp"
 #include "zazodeverovev/impl/utils.hpp"
+#include "zazodeverovev/test_support.hpp"
 #include "zazodeverovev_installer/impl/manifest.hpp"
 
 namespace zazodeverovev::impl {
@@ -98,32 +100,47 @@ TEST(ManifestFile, RefusesWhatIsNotAManifest) {
         std::string text;
         std::vector<std::string> problems;
     } cases[] = {
-        {"extra top member", sample_with(R"("app_name")", R"("x": 1, "app_name")"),
+        {"extra top member",
+         sample_with(R"("app_name")", R"("x": 1, "app_name")"),
          {"extra fields found (x) @ $"}},
-        {"extra version member", sample_with(R"("major": 3)", R"("build": 9, "major": 3)"),
+        {"extra version member",
+         sample_with(R"("major": 3)", R"("build": 9, "major": 3)"),
          {"extra fields found (build) @ $.app_version"}},
-        {"extra file member", sample_with(R"("size": 10)", R"("size": 10, "mode": 1)"),
+        {"extra file member",
+         sample_with(R"("size": 10)", R"("size": 10, "mode": 1)"),
          {"extra fields found (mode) @ $.binaries['z/last.dll']"}},
-        {"missing patch", sample_with(R"(,
-        "patch": null)", ""),
+        {"missing patch",
+         sample_with(R"(,
+        "patch": null)",
+                     ""),
          {"required field missing @ $.app_version.patch"}},
         {"missing binaries",
          R"({"app_name": "x", "app_version": {"major": 1, "minor": 0, "patch": null},
              "archive_file": "a", "archive_type": null})",
          {"required field missing @ $.binaries"}},
-        {"missing hash", sample_with(R"("hash": "0123456789abcdef",)", ""),
+        {"missing hash",
+         sample_with(R"("hash": "0123456789abcdef",)", ""),
          {"required field missing @ $.binaries['a.exe'].hash"}},
-        {"other archive type", sample_with(R"("lzma")", R"("zip")"),
+        {"other archive type",
+         sample_with(R"("lzma")", R"("zip")"),
          {"invalid value 'zip', expected one of '7zip', 'lzma' @ $.archive_type"}},
-        {"mtime as a number", sample_with(R"("2023-05-18 14:03:22.005-05:30")", "5"),
+        {"mtime as a number",
+         sample_with(R"("2023-05-18 14:03:22.005-05:30")", "5"),
          {"Cannot parse int (=5) as datetime @ $.binaries['a.exe'].mtime"}},
-        {"mtime not a date", sample_with(R"("2023-05-18 14:03:22.005-05:30")", R"("soon")"),
+        {"mtime not a date",
+         sample_with(R"("2023-05-18 14:03:22.005-05:30")", R"("soon")"),
          {"Invalid isoformat string: 'soon' @ $.binaries['a.exe'].mtime"}},
-        {"absolute key", sample_with(R"("a.exe")", R"("/etc/a.exe")"),
+        {"absolute key",
+         sample_with(R"("a.exe")", R"("/etc/a.exe")"),
          {"'/etc/a.exe' is not a relative path @ $.binaries['/etc/a.exe']"}},
-        {"size as text", sample_with(R"("size": 7)", R"("size": "7")"),
+        {"size as text",
+         sample_with(R"("size": 7)", R"("size": "7")"),
          {"expected int, got str @ $.binaries['m/x.bin'].size"}},
-        {"two problems", sample_with(R"("minor": 1)", R"("minor": 1.5)").replace(0, 1, R"({"x": 0,)"),
+        {"negative size",
+         sample_with(R"("size": 7)", R"("size": -1)"),
+         {"expected a size of 0 or more, got -1 @ $.binaries['m/x.bin'].size"}},
+        {"two problems",
+         sample_with(R"("minor": 1)", R"("minor": 1.5)").replace(0, 1, R"({"x": 0,)"),
          {"expected int, got Decimal @ $.app_version.minor", "extra fields found (x) @ $"}},
     };
     for (const Case& c : cases) {
@@ -158,9 +175,15 @@ TEST(ManifestFile, MissingOrMalformedFileFails) {
     struct Case {
         std::string text;
         bool json_error;
-    } cases[] = {{"{\"app_name\": ", true}, {"[]", false}, {SAMPLE_TEXT + std::string("x"), true}};
+    } cases[] = {{"{\"app_name\": ", true},
+                 {"[]", false},
+                 {SAMPLE_TEXT + std::string("x"), true},
+                 // 40 KB whose "mtime" is 20,000 nested arrays
+                 {sample_with(R"("2023-05-18 14:03:22.005-05:30")",
+                              std::string(20000, '[') + std::string(20000, ']')),
+                  true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 40));
         const auto file = dir.write("m.json", c.text);
         try {
             read_manifest_file(file);
@@ -175,6 +198,39 @@ TEST(ManifestFile, MissingOrMalformedFileFails) {
         }
     }
     EXPECT_THROW(read_manifest_file(dir.path()), Core::OSError);
+
+    const auto pipe = dir.path() / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    test_support::PipeWriter writer(pipe, 1);
+    try {
+        read_manifest_file(pipe);
+        ADD_FAILURE() << "read";
+    } catch (const Core::OSError& e) {
+        EXPECT_STREQ(e.what(), ("'" + pipe.string() + "' is not a regular file").c_str());
+    }
+}
+
+TEST(ManifestFile, SizesThatAddUpBeyondSixtyFourBitsAreRefused) {
+    test_support::TempDir dir;
+    const std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    // The sample's sizes are 10, 0 and 7: the first and last are replaced.
+    auto with_sizes = [](std::int64_t first, std::int64_t last) {
+        std::string text = sample_with(R"("size": 10)", R"("size": )" + std::to_string(first));
+        return text.replace(text.find(R"("size": 7)"), 9, R"("size": )" + std::to_string(last));
+    };
+    EXPECT_EQ(
+        total_size(read_manifest_file(dir.write("m.json", with_sizes(largest - 7, 7))).binaries),
+        largest);
+
+    const auto file = dir.write("m.json", with_sizes(largest, largest));
+    try {
+        read_manifest_file(file);
+        FAIL() << "read";
+    } catch (const Core::Error& e) {
+        EXPECT_EQ(e.message(), "Error reading manifest file '" + file.string() + "'");
+        EXPECT_EQ(Core::error_text(e.cause()),
+                  "the sizes of the files add up to more than 9223372036854775807 bytes");
+    }
 }
 
 TEST(InstallerManifest, RoundTripAndFormat) {

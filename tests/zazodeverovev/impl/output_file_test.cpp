@@ -1,11 +1,19 @@
 #include "zazodeverovev/impl/output_file.hpp"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include "Core/FileTools/file_time.hpp"
 #include "Core/error.hpp"
+#include "zazodeverovev/impl/destination.hpp"
 #include "zazodeverovev/test_support.hpp"
 
 namespace zazodeverovev::impl {
@@ -19,6 +27,15 @@ std::span<const std::byte> bytes(std::string_view text) { return std::as_bytes(s
 
 std::size_t entries_in(const fs::path& dir) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+/// Writes `content` as the file `rel` below `root` through a fresh
+/// destination.
+void put(const fs::path& root, const std::string& rel, std::string_view content) {
+    Destination dest(root);
+    OutputFile out(dest, RelPath(rel));
+    out.write(bytes(content));
+    out.commit(std::nullopt);
 }
 
 TEST(ContainedPath, ResolvesDotDotOrRefuses) {
@@ -39,11 +56,30 @@ TEST(ContainedPath, ResolvesDotDotOrRefuses) {
     }
 }
 
+TEST(TemporaryFileName, NamesItsProcess) {
+    const std::string name = detail::temporary_file_name();
+    EXPECT_EQ(detail::temporary_file_owner(name), static_cast<unsigned long>(::getpid())) << name;
+    EXPECT_NE(detail::temporary_file_name(), name);
+    struct Case {
+        const char* name;
+        std::optional<unsigned long> owner;
+    } cases[] = {
+        {".vvz-123-4.tmp", 123}, {".vvz-1-1.tmp", 1},     {".vvz-123-4.tmp.x", std::nullopt},
+        {"vvz-123-4.tmp", std::nullopt}, {".vvz-x-4.tmp", std::nullopt}, {".vvz-123.tmp", std::nullopt},
+        {".vvz--4.tmp", std::nullopt},   {".vvz-0123-4.tmp", std::nullopt}, {".vvz-+12-4.tmp", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(detail::temporary_file_owner(c.name), c.owner);
+    }
+}
+
 TEST(OutputFile, AppearsUnderItsNameOnlyWhenCommitted) {
     TempDir dir;
     const Core::DateTime mtime{{2020, 1, 2}, {3, 4, 5, 6, 0}};
+    Destination dest(dir.path() / "root");
     {
-        OutputFile out(dir.path() / "root", RelPath("a/b/file.bin"), 0750);
+        OutputFile out(dest, RelPath("a/b/file.bin"), 0750);
         out.write(bytes("hello "));
         out.write(bytes("world"));
         EXPECT_FALSE(fs::exists(dir.path() / "root/a/b/file.bin"));
@@ -59,14 +95,14 @@ TEST(OutputFile, AppearsUnderItsNameOnlyWhenCommitted) {
 
     // Dropped without commit: the old file stays, nothing else is left.
     {
-        OutputFile out(dir.path() / "root", RelPath("a/b/file.bin"));
+        OutputFile out(dest, RelPath("a/b/file.bin"));
         out.write(bytes("half"));
     }
     EXPECT_EQ(dir.read("root/a/b/file.bin"), "hello world");
     EXPECT_EQ(entries_in(dir.path() / "root/a/b"), 1u);
 
     // Committed again: replaces the old file.
-    OutputFile again(dir.path() / "root", RelPath("a/b/file.bin"));
+    OutputFile again(dest, RelPath("a/b/file.bin"));
     again.write(bytes("new"));
     again.commit(std::nullopt);
     EXPECT_EQ(dir.read("root/a/b/file.bin"), "new");
@@ -77,6 +113,7 @@ TEST(OutputFile, NeverLeavesTheRoot) {
     fs::create_directories(dir.path() / "root");
     fs::create_directories(dir.path() / "elsewhere");
     fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "root" / "link");
+    fs::create_symlink(dir.path() / "elsewhere" / "file", dir.path() / "root" / "file-link");
     dir.write("root/file", "x");
     struct Case {
         const char* path;
@@ -84,13 +121,16 @@ TEST(OutputFile, NeverLeavesTheRoot) {
     } cases[] = {
         {"../escape.txt", "'../escape.txt' lies outside the destination directory"},
         {"link/x.txt", (dir.path() / "root/link").string() + " is a symbolic link; it is not followed"},
+        {"link/new/x.txt", (dir.path() / "root/link").string() + " is a symbolic link; it is not followed"},
+        {"file-link/x.txt", (dir.path() / "root/file-link").string() + " is a symbolic link; it is not followed"},
         {"file/x.txt", "[Errno 20] Not a directory: '" + (dir.path() / "root/file").string() + "'"},
         {"a/..", "'a/..' names no file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         try {
-            OutputFile out(dir.path() / "root", RelPath(c.path));
+            Destination dest(dir.path() / "root");
+            OutputFile out(dest, RelPath(c.path));
             ADD_FAILURE() << "created";
         } catch (const Core::Error& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
@@ -100,14 +140,98 @@ TEST(OutputFile, NeverLeavesTheRoot) {
     EXPECT_FALSE(fs::exists(dir.path() / "escape.txt"));
 }
 
-TEST(OutputFile, RenameOntoADirectoryFailsAndCleansUp) {
+TEST(OutputFile, ReplacesALinkUnderItsNameInsteadOfFollowingIt) {
+    TempDir dir;
+    const fs::path target = dir.write("elsewhere/target.txt", "theirs");
+    fs::create_directories(dir.path() / "root");
+    fs::create_symlink(target, dir.path() / "root" / "file.txt");
+    put(dir.path() / "root", "file.txt", "ours");
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "root" / "file.txt"));
+    EXPECT_EQ(dir.read("root/file.txt"), "ours");
+    EXPECT_EQ(dir.read("elsewhere/target.txt"), "theirs");
+    EXPECT_EQ(entries_in(dir.path() / "elsewhere"), 1u);
+}
+
+TEST(OutputFile, FailedRenameNamesTheFinalPathWithItsCauseAndCleansUp) {
     TempDir dir;
     fs::create_directories(dir.path() / "root" / "taken" / "inside");
-    OutputFile out(dir.path() / "root", RelPath("taken"));
+    Destination dest(dir.path() / "root");
+    OutputFile out(dest, RelPath("taken"));
     out.write(bytes("x"));
-    EXPECT_THROW(out.commit(std::nullopt), Core::OSError);
+    try {
+        out.commit(std::nullopt);
+        FAIL() << "committed";
+    } catch (const Core::OSError& e) {
+        const std::string final_path = (dir.path() / "root" / "taken").string();
+        EXPECT_EQ(std::string(e.what()), "[Errno 21] Is a directory: '" + final_path + "'");
+        EXPECT_EQ(e.filename(), final_path);
+        const auto* cause = Core::error_cast<Core::OSError>(e.cause());
+        ASSERT_NE(cause, nullptr);
+        EXPECT_EQ(cause->error_number(), EISDIR);
+        EXPECT_EQ(fs::path(cause->filename()).parent_path(), dir.path() / "root");
+        EXPECT_TRUE(detail::temporary_file_owner(fs::path(cause->filename()).filename().string()));
+    }
     EXPECT_EQ(entries_in(dir.path() / "root"), 1u);
     EXPECT_TRUE(fs::is_directory(dir.path() / "root" / "taken"));
+}
+
+TEST(OutputFile, StaleTemporaryFilesOfEndedProcessesAreRemovedWhereItWrites) {
+    TempDir dir;
+    // A process that has ended.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string ended = ".vvz-" + std::to_string(child) + "-3.tmp";
+    const std::string own = ".vvz-" + std::to_string(::getpid()) + "-999999.tmp";
+    for (const std::string& name : {ended, own, std::string(".vvz-1-1.tmp"), std::string("other.tmp")}) {
+        dir.write("root/sub/" + name, "left");
+        dir.write("root/untouched/" + name, "left");
+    }
+    put(dir.path() / "root", "sub/new.txt", "new");
+    EXPECT_FALSE(fs::exists(dir.path() / "root/sub" / ended));
+    for (const std::string& name : {own, std::string(".vvz-1-1.tmp"), std::string("other.tmp")}) {
+        EXPECT_TRUE(fs::exists(dir.path() / "root/sub" / name)) << name;
+    }
+    // Only the directories written into are cleared.
+    EXPECT_EQ(entries_in(dir.path() / "root/untouched"), 4u);
+}
+
+// Another user swaps a directory below the root for a link to a directory
+// outside, and back, as fast as the system lets it, while files are written
+// below that directory: nothing ever lands outside.
+TEST(OutputFile, DirectorySwappedForALinkInALoopNeverLeadsOutside) {
+    TempDir dir;
+    const fs::path root = dir.path() / "root";
+    const fs::path outside = dir.path() / "outside";
+    fs::create_directories(root / "sub" / "deep");
+    fs::create_directories(outside / "deep");
+    fs::create_directory_symlink(outside, root / "swap");
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread attacker([&] {
+        const std::string a = (root / "sub").string(), b = (root / "swap").string();
+        while (!stop) {
+            if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+        }
+    });
+    long written = 0, refused = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < end) {
+        try {
+            put(root, "sub/deep/file-" + std::to_string(written + refused) + ".txt", "content");
+            ++written;
+        } catch (const Core::OSError&) {
+            ++refused;  // the link was met on the way
+        }
+    }
+    stop = true;
+    attacker.join();
+    ASSERT_GT(swaps, 100);
+    EXPECT_GT(written, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_TRUE(fs::is_empty(outside / "deep"));
+    EXPECT_EQ(entries_in(outside), 1u);
 }
 
 }  // namespace

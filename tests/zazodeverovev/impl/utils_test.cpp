@@ -66,6 +66,24 @@ TEST(FormatInLines, OwnIndent) {
 namespace zazodeverovev::impl {
 namespace {
 
+TEST(ShownName, ControlCharactersAreEscaped) {
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"bin/tool one.dll", "bin/tool one.dll"},
+        {"d\xc3\xbc/\xf0\x9f\x98\x80.txt", "d\xc3\xbc/\xf0\x9f\x98\x80.txt"},
+        {"it's.txt", "it's.txt"},
+        {"a\x1b[2Jb", "'a\\x1b[2Jb'"},
+        {"cr\rnl\ntab\tbell\x07", "'cr\\rnl\\ntab\\tbell\\x07'"},
+        {"\xff.txt", "'\\xff.txt'"},
+        {"back\\slash", "'back\\\\slash'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(shown_name(c.name), c.shown);
+    }
+}
+
 TEST(EchoCmdlineCall, QuotesLikeTheWindowsRuntimeAndHidesSecrets) {
     Core::CapturedStream out(Core::stdout_stream(), true);
     echo_cmdline_call({Core::Value("veruvizaver"), Core::Value("extract"), Core::Value("C:\\Program Files\\"),

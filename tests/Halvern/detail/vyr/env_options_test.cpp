@@ -137,11 +137,23 @@ TEST_F(EnvOptionsTest, UnsetAsksTheConsole) {
     EXPECT_EQ(state_.columns(), Core::Win::width());
 }
 
-TEST_F(EnvOptionsTest, WidthIsTakenAsItComes) {
-    for (const char* width : {"0", "-3", " 90 "}) {
-        SCOPED_TRACE(width);
-        set("on", width);
-        EXPECT_EQ(state_.columns(), int_option(width));
+TEST_F(EnvOptionsTest, WidthIsBroughtIntoASaneRange) {
+    const struct {
+        const char* width;
+        int64_t columns;
+    } cases[] = {
+        {" 90 ", 90},
+        {"4096", 4096},
+        {"4097", 4096},
+        {"9223372036854775807", 4096},
+        {"0", 0},
+        {"-3", 0},
+        {"-9223372036854775808", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        set("on", c.width);
+        EXPECT_EQ(state_.columns(), c.columns);
     }
 }
 

@@ -1,0 +1,103 @@
+#include "zazodeverovev/impl/destination.hpp"
+
+#include <cerrno>
+#include <system_error>
+
+#include "Core/error.hpp"
+#include "Core/hashing.hpp"
+#include "zazodeverovev/impl/output_file.hpp"
+
+namespace zazodeverovev::impl {
+
+namespace {
+
+using Core::FileTools::PathPart;
+using Core::FileTools::RelPath;
+
+/// A file opened for reading, read as a stream of bytes; closed when done.
+class OpenFile : public Core::hashing::ByteStream {
+public:
+    OpenFile(detail::Handle handle, std::filesystem::path shown) : handle_(handle), shown_(std::move(shown)) {}
+    ~OpenFile() override { detail::close_file(handle_); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    std::size_t read_into(std::span<std::byte> buffer) override {
+        return detail::read_file(handle_, buffer, shown_);
+    }
+
+private:
+    detail::Handle handle_;
+    std::filesystem::path shown_;
+};
+
+}  // namespace
+
+Destination::Destination(std::filesystem::path root) : root_(std::move(root)) {}
+
+std::shared_ptr<const detail::DirectoryHandle> Destination::open(const RelPath& rel, bool create) {
+    const std::string key = rel.str();
+    if (last_ && key == last_path_) return last_;
+    if (!root_handle_) {
+        detail::DirectoryHandle root = detail::open_root_directory(root_);
+        if (!root) {
+            if (!create) return nullptr;
+            std::error_code ec;
+            std::filesystem::create_directories(root_, ec);
+            if (ec) throw Core::OSError::from_errno(ec.value(), root_.string());
+            root = detail::open_root_directory(root_);
+            if (!root) throw Core::OSError::from_errno(ENOENT, root_.string());
+        }
+        root_handle_ = std::make_shared<const detail::DirectoryHandle>(std::move(root));
+    }
+    std::shared_ptr<const detail::DirectoryHandle> dir = root_handle_;
+    RelPath walked;
+    for (const std::string& part : rel.parts()) {
+        walked = walked / PathPart(part);
+        detail::DirectoryHandle next = detail::open_directory_in(*dir, part, create, root_ / walked);
+        if (!next) return nullptr;
+        dir = std::make_shared<const detail::DirectoryHandle>(std::move(next));
+    }
+    last_path_ = key;
+    last_ = dir;
+    return dir;
+}
+
+std::shared_ptr<const detail::DirectoryHandle> Destination::directory(const RelPath& rel) {
+    const auto inside = contained_path(rel);
+    if (!inside) throw Core::ValueError(Core::repr(rel.str()) + " lies outside the destination directory");
+    auto dir = open(*inside, true);
+    if (cleared_.insert(inside->str()).second) detail::remove_stale_temporary_files(*dir);
+    return dir;
+}
+
+bool Destination::is_in_place(const RelPath& rel, const FileInfo& expected) {
+    const auto inside = contained_path(rel);
+    if (!inside || inside->empty()) return false;
+    std::shared_ptr<const detail::DirectoryHandle> dir;
+    try {
+        dir = open(inside->parent(), false);
+    } catch (const Core::OSError&) {
+        return false;  // a link or a file on the way
+    }
+    if (!dir) return false;
+    std::int64_t size = 0;
+    const auto handle = detail::open_regular_file_in(*dir, inside->name(), size);
+    if (!handle) return false;
+    OpenFile file(*handle, root_ / *inside);
+    if (size != expected.size) return false;
+    auto hash = Core::hashing::new_(HASH_ALGORITHM);
+    try {
+        Core::hashing::update_hash_with_stream(*hash, file);
+    } catch (const Core::OSError&) {
+        // An unreadable file is not in place; writing it anew may mend it.
+        return false;
+    }
+    return hash->hexdigest() == expected.hash;
+}
+
+void Destination::sync() {
+    if (const auto root = open(RelPath(), false)) detail::sync_file_system(*root, root_);
+}
+
+}  // namespace zazodeverovev::impl
