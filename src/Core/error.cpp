@@ -99,7 +99,7 @@ std::string describe_failure(const std::exception_ptr& e) {
         }
         out += "Traceback (most recent call last):\n";
         if (const BaseError* base = as_base_error(*it); base != nullptr && !base->trace().empty()) {
-            out += base->trace().to_string();
+            out += base->trace().to_string(error_type_name(*it));
         } else {
             out += "  (no call trace)\n";
         }

@@ -6,6 +6,8 @@
 ///
 ///     split_function_name("Core::Value ns::cli::run(int&)");  // {"ns.cli", "run"}
 ///     split_type_name("ns::impl::Manifest");                   // {"ns.impl", "Manifest"}
+///     readable_function_name("void ns::f(int)::{lambda()#1}::operator()() const");
+///     // "lambda in ns::f"
 
 #include <string>
 #include <string_view>
@@ -27,5 +29,13 @@ QualifiedName split_function_name(std::string_view signature);
 /// Takes apart a demangled type name. A name without scope ("int",
 /// "unsigned long") is kept whole.
 QualifiedName split_type_name(std::string_view type_name);
+
+/// A function's name as a person writes it in a call trace: qualified with
+/// "::", without return type, parameter list, qualifiers, ABI tags, clone
+/// notes and anonymous namespaces; the standard library's strings and
+/// streams by their usual names ("std::string"), default template arguments
+/// left out and long template argument lists elided to "<...>"; a lambda as
+/// "lambda in" the function that defines it.
+std::string readable_function_name(std::string_view signature);
 
 }  // namespace Core::Inspect

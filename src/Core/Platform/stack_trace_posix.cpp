@@ -1,9 +1,16 @@
+// Call traces on POSIX systems: return addresses from the C library's
+// backtrace(), functions, files and lines from GCC's libbacktrace, which
+// reads the program's own symbol and line tables, with the dynamic
+// linker's symbols as the last resort.
+#include <backtrace.h>
 #include <dlfcn.h>
 #include <execinfo.h>
 
-#include <cstdio>
+#include <cstdint>
+#include <string>
 
 #include "Core/Platform/demangle.hpp"
+#include "Core/Platform/stack_frames.hpp"
 #include "Core/stack_trace.hpp"
 
 namespace Core {
@@ -18,26 +25,74 @@ StackTrace StackTrace::capture(int skip) {
     return trace;
 }
 
-std::string StackTrace::to_string() const {
-    std::string out;
-    // Outermost call first, as a trace reads from the start of the program.
-    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
-        Dl_info info{};
-        std::string function = "??";
-        std::string module = "??";
-        char offset[32] = "";
-        if (::dladdr(*it, &info) != 0) {
-            if (info.dli_sname != nullptr) function = Platform::demangle(info.dli_sname);
-            if (info.dli_fname != nullptr) module = info.dli_fname;
-            if (info.dli_fbase != nullptr) {
-                std::snprintf(offset, sizeof offset, "+0x%zx",
-                              static_cast<size_t>(static_cast<char*>(*it) -
-                                                  static_cast<char*>(info.dli_fbase)));
-            }
-        }
-        out += "  at " + function + " (" + module + offset + ")\n";
-    }
-    return out;
+namespace Platform {
+namespace {
+
+// A program without debug information, or one whose file cannot be read,
+// still has names from its symbol table: the failure is not worth a word.
+void ignore_error(void*, const char*, int) {}
+
+// Reading the symbol and line tables is left to the first trace that is
+// resolved; the state is kept for the rest of the process, as libbacktrace
+// cannot release it.
+backtrace_state* shared_state() {
+    static backtrace_state* const state =
+        ::backtrace_create_state(nullptr, /*threaded=*/1, ignore_error, nullptr);
+    return state;
 }
 
+std::string readable(const char* name) {
+    if (name == nullptr) return {};
+    std::string_view text(name);
+    return text.starts_with("_Z") ? demangle(name) : std::string(text);
+}
+
+int add_location(void* data, uintptr_t, const char* file, int line, const char* function) {
+    auto& frames = *static_cast<std::vector<StackFrame>*>(data);
+    if (function == nullptr && file == nullptr) return 0;
+    frames.push_back(StackFrame{.function = readable(function),
+                                .file = file != nullptr ? file : "",
+                                .line = line,
+                                .inlined = true});
+    return 0;
+}
+
+void set_symbol(void* data, uintptr_t, const char* symbol, uintptr_t, uintptr_t) {
+    if (symbol != nullptr) *static_cast<std::string*>(data) = readable(symbol);
+}
+
+// The symbol that the dynamic linker knows for an address, for code whose
+// file libbacktrace could not read.
+std::string dynamic_symbol(uintptr_t pc) {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(pc), &info) == 0) return {};
+    return readable(info.dli_sname);
+}
+
+}  // namespace
+
+std::vector<StackFrame> resolve_stack_frames(const std::vector<void*>& addresses) {
+    backtrace_state* state = shared_state();
+    std::vector<StackFrame> frames;
+    for (void* address : addresses) {
+        // A return address: the call is the instruction before it.
+        uintptr_t pc = reinterpret_cast<uintptr_t>(address) - 1;
+        size_t first = frames.size();
+        std::string symbol;
+        if (state != nullptr) {
+            ::backtrace_pcinfo(state, pc, add_location, ignore_error, &frames);
+            ::backtrace_syminfo(state, pc, set_symbol, ignore_error, &symbol);
+        }
+        if (symbol.empty()) symbol = dynamic_symbol(pc);
+        if (frames.size() == first) frames.push_back(StackFrame{});
+        // The last location is the function that holds the code; the symbol
+        // table names it in full where the line tables may not.
+        StackFrame& holder = frames.back();
+        holder.inlined = false;
+        if (!symbol.empty()) holder.function = std::move(symbol);
+    }
+    return frames;
+}
+
+}  // namespace Platform
 }  // namespace Core

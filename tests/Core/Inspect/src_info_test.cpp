@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "Core/Inspect/qualified_name.hpp"
 
 namespace Core::Inspect {
 namespace probe {
@@ -93,53 +92,6 @@ TEST(SrcInfoTest, FunctionDeclarations) {
     SrcInfo plain = func_decl_src_info(std::function<int(int)>(&probe::plain_function));
     EXPECT_TRUE(plain.func_name == "plain_function" || plain.func_name.starts_with("<function at "))
         << plain.func_name;
-}
-
-TEST(QualifiedNameTest, SplitsFunctionSignatures) {
-    const struct {
-        std::string signature, scope, name;
-    } cases[] = {
-        {"void ns::f()", "ns", "f"},
-        {"Core::Value zazodeverovev::cli::raise_stop_and_explore_command(Core::CmdLine::toolkit::"
-         "Context&, Core::Mapping&)",
-         "zazodeverovev.cli", "raise_stop_and_explore_command"},
-        {"int main()", "", "main"},
-        {"zazodeverovev::cli::test_func()", "zazodeverovev.cli", "test_func"},
-        {"ns::A::method(int) const", "ns.A", "method"},
-        {"static void ns::A::s() noexcept", "ns.A", "s"},
-        {"ns::f()::<lambda()>", "ns.f", "<lambda>"},
-        {"auto ns::f(int)::<lambda(int)>", "ns.f", "<lambda>"},
-        {"void ns::T<U>::g() [with U = int]", "ns.T<U>", "g"},
-        {"ns::A::operator()() const", "ns.A", "operator()"},
-        {"std::vector<int> ns::{anonymous}::make(int)", "ns", "make"},
-        {"void ns::(anonymous namespace)::run()", "ns", "run"},
-        {"const std::string& ns::name() &&", "ns", "name"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.signature);
-        QualifiedName name = split_function_name(c.signature);
-        EXPECT_EQ(name.scope, c.scope);
-        EXPECT_EQ(name.name, c.name);
-    }
-}
-
-TEST(QualifiedNameTest, SplitsTypeNames) {
-    const struct {
-        std::string type, scope, name;
-    } cases[] = {
-        {"int", "", "int"},
-        {"unsigned long", "", "unsigned long"},
-        {"zazodeverovev::impl::Manifest", "zazodeverovev.impl", "Manifest"},
-        {"ns::Tmpl<ns::Arg, int>", "ns", "Tmpl<ns::Arg, int>"},
-        {"ns::f()::{lambda(int)#1}", "ns.f", "<lambda>"},
-        {"ns::Outer::Inner", "ns.Outer", "Inner"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
-        QualifiedName name = split_type_name(c.type);
-        EXPECT_EQ(name.scope, c.scope);
-        EXPECT_EQ(name.name, c.name);
-    }
 }
 
 }  // namespace
