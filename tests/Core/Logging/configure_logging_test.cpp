@@ -283,6 +283,9 @@ TEST_F(ConfigureLogging, OnlyFilenameValuesAreSubstituted) {
 }
 
 TEST_F(ConfigureLogging, SubstitutionTableAndCustomSubstitutions) {
+    // The log file name is set once per process: by this test or an earlier one.
+    set_log_filename(dir("cli.log"));
+    ASSERT_TRUE(log_filename().has_value());
     const Mapping table = logging_substitutions("app", std::string(), "2.0");
     std::vector<std::string> names;
     for (const auto& [name, value] : table) {
@@ -295,7 +298,7 @@ TEST_F(ConfigureLogging, SubstitutionTableAndCustomSubstitutions) {
                                                "CLI_LOG_FILENAME", "APP_NAME", "APP_VERSION"}));
     EXPECT_EQ(table.at("USER_LOG_DIR"), Value(dir("state/log").string()));
     EXPECT_EQ(table.at("USER_CONFIG_DIR"), Value(dir("config").string()));
-    EXPECT_EQ(table.at("CLI_LOG_FILENAME"), Value(*log_filename()));
+    EXPECT_EQ(table.at("CLI_LOG_FILENAME").as_text(), *log_filename());
 
     EXPECT_EQ(set_substitution("HOME", "/custom/home"), std::nullopt);
     EXPECT_EQ(set_substitution("HOME", "/custom/other"), Value("/custom/home"));
