@@ -143,7 +143,9 @@ std::string frame_line(const std::string& name, const StackFrame& frame) {
 // How many of the innermost frames make the failure itself: its type's
 // constructors (inherited ones are named after the class that declares
 // them: "ns::KeyError::BaseError") and the base class constructors they
-// call, up to the outermost frame of the failure's own type.
+// call, up to the outermost frame of the failure's own type. Every failure
+// type inherits the constructors of the failure base `BaseError`, so a chain
+// of inherited constructors shows as "A::BaseError", "B::BaseError", ...
 size_t failure_construction_frames(const std::vector<std::string>& names,
                                    std::string_view failure_type) {
     if (failure_type.empty()) return 0;
@@ -151,7 +153,7 @@ size_t failure_construction_frames(const std::vector<std::string>& names,
     size_t count = 0;
     for (size_t i = 0; i < names.size(); ++i) {
         bool own = names[i].starts_with(own_members);
-        if (!own && !is_constructor(names[i])) break;
+        if (!own && !is_constructor(names[i]) && own_name(names[i]) != "BaseError") break;
         if (own) count = i + 1;
     }
     return count;

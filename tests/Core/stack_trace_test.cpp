@@ -161,6 +161,15 @@ TEST(StackTraceTest, LeavesOutTheConstructionOfTheFailure) {
                                    {"ns::f()", "src/ns/f.cpp", 3}},
                                   "Core::(anonymous namespace)::TestError"),
               "  at ns::f (src/ns/f.cpp:3)\n");
+    // A failure type derived over several levels: each level's inherited
+    // constructor is a frame, innermost the base's.
+    EXPECT_EQ(format_stack_frames({inlined("Core::Error::BaseError", "src/Core/error.hpp", 58),
+                                   inlined("Core::ValueError::BaseError", "src/Core/error.hpp", 72),
+                                   {"Core::Logging::ConfigurationError::BaseError",
+                                    "src/Core/Logging/dict_config.hpp", 43},
+                                   {"ns::f()", "src/ns/f.cpp", 3}},
+                                  "Core::Logging::ConfigurationError"),
+              "  at ns::f (src/ns/f.cpp:3)\n");
 }
 
 [[gnu::noinline]] StackTrace capture_here(int& line) {
