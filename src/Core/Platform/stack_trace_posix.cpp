@@ -19,9 +19,19 @@ StackTrace StackTrace::capture(int skip) {
     constexpr int kMaxFrames = 64;
     void* frames[kMaxFrames];
     int count = ::backtrace(frames, kMaxFrames);
+    // The trace begins at the caller: the frame whose return address is the
+    // one into the caller. Counting frames would not do, since a sanitizer's
+    // wrapper around backtrace() adds a frame of its own.
+    void* const into_caller = __builtin_return_address(0);
+    int first = 1;
+    for (int i = 0; i < count; ++i) {
+        if (frames[i] == into_caller) {
+            first = i;
+            break;
+        }
+    }
     StackTrace trace;
-    // Frame 0 is this function.
-    for (int i = 1 + skip; i < count; ++i) trace.frames_.push_back(frames[i]);
+    for (int i = first + skip; i < count; ++i) trace.frames_.push_back(frames[i]);
     return trace;
 }
 
