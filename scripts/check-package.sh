@@ -42,8 +42,7 @@ fi
 cmake -S "$root/examples/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$work/consumer" -j 2
-if grep -q "$root/src" "$work/consumer/CMakeCache.txt" "$work/consumer/compile_commands.json" \
-    2>/dev/null; then
+if grep -rq "$root/src/" "$work/consumer" || ! grep -rq "$headers" "$work/consumer"; then
     echo "the example tool was built against the source tree" >&2
     exit 1
 fi
