@@ -10,7 +10,7 @@ sh "$root/scripts/setup.sh"
 jobs=$(nproc)
 sh "$root/scripts/check-layers.sh"
 
-sh "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
+sh "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release -DVERUVIZAVER_WERROR=ON
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
 sh "$root/scripts/check-package.sh" "$root/build"
 
