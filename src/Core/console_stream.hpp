@@ -8,8 +8,8 @@
 /// sequences; else `NO_COLOR` (non-empty) removes them (on a terminal only
 /// the colour sequences, so lines are still redrawn in place); else they are kept
 /// exactly when the stream is a terminal. Whether standard output counts as
-/// a terminal is the value of `VYR_STDOUT_IS_TERMINAL` when that is set (read
-/// through `Core/env_options`, as the echo layer reads it), else whether it
+/// a terminal is the value of the program's terminal option when that is set
+/// (read through `Core/env_options`, as the echo layer reads it), else whether it
 /// really is one. The policy is worked out on the stream's first use; a bad
 /// value of the variable fails that one call with a `UserError`, and the
 /// stream goes on with its own answer.

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <utility>
 
-#include "Core/Logging/Logging.hpp"
 #include "Core/warnings.hpp"
 
 namespace Core {
@@ -21,6 +21,7 @@ bool contains(const std::array<std::string_view, 4>& words, std::string_view wor
 }
 
 std::optional<std::string> getenv_text(std::string_view name) {
+    if (name.empty()) return std::nullopt;
     const char* value = std::getenv(std::string(name).c_str());
     if (value == nullptr) return std::nullopt;
     return std::string(value);
@@ -29,6 +30,7 @@ std::optional<std::string> getenv_text(std::string_view name) {
 // The options once worked out; a failed reading leaves its entry empty.
 struct EnvOptions {
     std::mutex mutex;
+    EnvOptionNames names;
     std::optional<std::optional<bool>> is_terminal;
     std::optional<int64_t> columns;
 };
@@ -38,17 +40,23 @@ EnvOptions& env_options() {
     return options;
 }
 
-std::optional<bool> read_is_terminal(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    return parse_env_var([](const std::string& v) { return bool_option(Value(v)); }, "bool",
-                         IS_TERMINAL_OPTION, *text);
+EnvOptionNames current_names() {
+    std::lock_guard guard(env_options().mutex);
+    return env_options().names;
 }
 
-int64_t read_columns() {
-    std::optional<std::string> text = getenv_text(TERMINAL_WIDTH_OPTION);
+std::optional<bool> read_is_terminal(const std::string& name,
+                                     const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return parse_env_var([](const std::string& v) { return bool_option(Value(v)); }, "bool", name,
+                         *text);
+}
+
+int64_t read_columns(const std::string& name) {
+    std::optional<std::string> text = getenv_text(name);
     if (!text) return default_stdout_terminal_width;
-    return std::clamp<int64_t>(parse_env_var(int_option, "integer", TERMINAL_WIDTH_OPTION, *text),
-                               0, max_stdout_terminal_width);
+    return std::clamp<int64_t>(parse_env_var(int_option, "integer", name, *text), 0,
+                               max_stdout_terminal_width);
 }
 
 }  // namespace
@@ -105,7 +113,8 @@ UserError bad_env_value(std::string_view name, std::string_view type_name,
                         const std::string& value) {
     std::string message = "Bad value of " + std::string(name) + " environment variable: expected " +
                           std::string(type_name) + " but got " + repr(value) + ".";
-    Logging::getLogger(ENV_OPTIONS_LOGGER).error("%s", message);
+    const EnvOptionNames names = current_names();
+    if (names.report_bad_value) names.report_bad_value(message);
     return UserError(message);
 }
 
@@ -117,6 +126,13 @@ void reset_env_options() {
 
 }  // namespace detail
 
+void set_env_option_names(EnvOptionNames names) {
+    std::lock_guard guard(env_options().mutex);
+    env_options().names = std::move(names);
+    env_options().is_terminal.reset();
+    env_options().columns.reset();
+}
+
 // The readings run outside the lock: a bad value is logged and a warning
 // shown, and either may end up writing to standard output, whose stream
 // asks for these options in turn.
@@ -127,8 +143,9 @@ std::optional<bool> env_is_stdout_terminal(std::source_location where) {
         std::lock_guard guard(options.mutex);
         if (options.is_terminal) return *options.is_terminal;
     }
-    const std::optional<std::string> text = getenv_text(IS_TERMINAL_OPTION);
-    std::optional<bool> value = read_is_terminal(text);
+    const EnvOptionNames names = current_names();
+    const std::optional<std::string> text = getenv_text(names.is_terminal);
+    std::optional<bool> value = read_is_terminal(names.is_terminal, text);
     bool first = false;
     {
         std::lock_guard guard(options.mutex);
@@ -137,10 +154,9 @@ std::optional<bool> env_is_stdout_terminal(std::source_location where) {
             first = true;
         }
     }
-    if (first && value == true && !getenv_text(TERMINAL_WIDTH_OPTION)) {
-        issue_warning(std::string(IS_TERMINAL_OPTION) + " is set to " + *text + " but " +
-                      std::string(TERMINAL_WIDTH_OPTION) +
-                      " is not set. Using default terminal width of 80 characters.",
+    if (first && value == true && !names.width.empty() && !getenv_text(names.width)) {
+        issue_warning(names.is_terminal + " is set to " + *text + " but " + names.width +
+                          " is not set. Using default terminal width of 80 characters.",
                       where);
     }
     return value;
@@ -152,7 +168,7 @@ int64_t env_stdout_columns() {
         std::lock_guard guard(options.mutex);
         if (options.columns) return *options.columns;
     }
-    int64_t value = read_columns();
+    int64_t value = read_columns(current_names().width);
     std::lock_guard guard(options.mutex);
     if (!options.columns) options.columns = value;
     return value;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Core/json.hpp"
-#include "Core/json_reading.hpp"
+#include "Core/detail/json_reading.hpp"
 
 namespace Core::json {
 

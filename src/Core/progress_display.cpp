@@ -3,7 +3,6 @@
 #include <chrono>
 #include <deque>
 
-#include "Core/CmdLine/debug_ctx.hpp"
 #include "Core/TextTools/rich_format.hpp"
 #include "Core/Win/console.hpp"
 #include "Core/console_stream.hpp"
@@ -308,7 +307,7 @@ void TrackRun::start(std::optional<double> size) {
         display_ = settings_.progress;
     } else {
         ProgressSettings display = settings_.display;
-        if (!display.disable) display.disable = CmdLine::debug_ctx.quiet();
+        if (!display.disable) display.disable = settings_.quiet;
         if (!display.auto_refresh) display.auto_refresh = true;
         if (!display.transient) display.transient = true;
         owned_ = progress(std::move(display));

@@ -206,8 +206,8 @@ struct TrackSettings {
     /// Absent: the sequence's size when it has one.
     std::optional<double> total{};
     /// A display to use, which must hold no task yet; null: one is built
-    /// from `display`, with `disable` following the quiet flag,
-    /// `auto_refresh` and `transient` on, unless given.
+    /// from `display`, with `disable` following `quiet`, `auto_refresh`
+    /// and `transient` on, unless given.
     Progress* progress = nullptr;
     /// The clock of the delay; empty: the display's.
     ProgressClock get_time{};
@@ -216,6 +216,9 @@ struct TrackSettings {
     /// Seconds before the bar shows; absent or 0: at once.
     std::optional<double> delay = 1.0;
     ProgressSettings display{};
+    /// The caller's quiet setting: a display built here draws nothing when
+    /// it is set, unless `display.disable` says otherwise.
+    bool quiet = false;
 };
 
 namespace detail {

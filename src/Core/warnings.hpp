@@ -4,8 +4,8 @@
 /// is one function for the whole process (a front end may put its own in
 /// place).
 ///
-///     issue_warning("VYR_STDOUT_WIDTH is not set.");
-///     // standard error: "src/x.cpp:12: UserWarning: VYR_STDOUT_WIDTH is not set."
+///     issue_warning("TOOL_STDOUT_WIDTH is not set.");
+///     // standard error: "src/x.cpp:12: UserWarning: TOOL_STDOUT_WIDTH is not set."
 
 #include <cstdint>
 #include <functional>

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "Core/CmdLine/debug_ctx.hpp"
 #include "Core/TextTools/detail/styled_text.hpp"
 #include "Core/TextTools/strip_ansi.hpp"
 #include "Core/console_stream.hpp"
@@ -331,13 +330,12 @@ TEST(DelayedTrackTest, StopsItsTimerWhenTheConsumerStopsEarlyOrFails) {
 
 TEST(DelayedTrackTest, QuietDrawsNothing) {
     FakeConsole term;
-    CmdLine::debug_ctx.set_quiet(true);
     int count = 0;
-    for (int item : delayed_track(std::vector<int>{1, 2},
-                                  {.delay = 0, .display = {.console = term.console()}})) {
+    for (int item : delayed_track(
+             std::vector<int>{1, 2},
+             {.delay = 0, .display = {.console = term.console()}, .quiet = true})) {
         count += item;
     }
-    CmdLine::debug_ctx.set_quiet(false);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(term.text(), "");
 }

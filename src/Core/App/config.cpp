@@ -8,7 +8,7 @@
 #include "Core/App/operation_context.hpp"
 #include "Core/App/parse_user_yaml.hpp"
 #include "Core/App/read_user_text_file.hpp"
-#include "Core/CmdLine/colored.hpp"
+#include "Core/TextTools/colored.hpp"
 #include "Core/FileTools/app_dirs.hpp"
 #include "Core/Logging/Logging.hpp"
 #include "Core/TextTools/indent.hpp"
@@ -257,9 +257,9 @@ void log_config(const ConfigLogFunction& log, std::string_view fmt, const Value&
 std::string format_config_file(const std::filesystem::path& filename) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(filename, ec)) {
-        return "    " + CmdLine::white(filename.string());
+        return "    " + TextTools::white(filename.string());
     }
-    return "    " + CmdLine::dark_gray(filename.string()) + " " + CmdLine::gray("not found");
+    return "    " + TextTools::dark_gray(filename.string()) + " " + TextTools::gray("not found");
 }
 
 }  // namespace Core::App

@@ -13,7 +13,7 @@ RunFunction cli_main(RunFunction run, ExceptionHandler on_exception, std::source
         Logging::basicConfig({.level = Logging::CRITICAL});
         return handling_exceptions(on_exception, [&run, &where]() -> Value {
             // Standard output settles first whether it counts as a terminal,
-            // so that a bad VYR_STDOUT_IS_TERMINAL is reported like any user
+            // so that a bad terminal option is reported like any user
             // error before anything is written, not in the middle of output.
             (void)stdout_stream().is_terminal(where);
             return run();

@@ -15,8 +15,8 @@ using RunFunction = std::function<Value()>;
 /// console, installs a minimal logging set-up in which only CRITICAL records
 /// pass (to standard error, when no handler exists yet), then, inside
 /// `handling_exceptions(on_exception)`, settles whether standard output
-/// counts as a terminal (a bad `VYR_STDOUT_IS_TERMINAL` fails here with a
-/// `UserError`) and calls `run`, whose result it returns.
+/// counts as a terminal (a bad value of the program's terminal option fails
+/// here with a `UserError`) and calls `run`, whose result it returns.
 /// An empty `on_exception` means `handle_user_error`. A warning about the
 /// variables of standard output names `where`, the caller's place.
 RunFunction cli_main(RunFunction run, ExceptionHandler on_exception = {},

@@ -1,6 +1,6 @@
 #include "Core/Logging/AddColorLevelNameFilter.hpp"
 
-#include "Core/CmdLine/colored.hpp"
+#include "Core/TextTools/colored.hpp"
 #include "Core/Logging/levels.hpp"
 #include "Core/Logging/log_record.hpp"
 #include "Core/TextTools/utf8.hpp"
@@ -94,9 +94,9 @@ AddColorLevelNameFilter::AddColorLevelNameFilter(std::string record_field, std::
 bool AddColorLevelNameFilter::filter(LogRecord& record) const {
     std::string text = format_ == "{}" ? std::string(record.levelname) : place_name(format_, record.levelname);
     switch (record.levelno) {
-    case ERROR: text = color_words(text, CmdLine::red); break;
-    case WARNING: text = color_words(text, CmdLine::yellow); break;
-    case DEBUG: text = color_words(text, CmdLine::dark_cyan); break;
+    case ERROR: text = color_words(text, TextTools::red); break;
+    case WARNING: text = color_words(text, TextTools::yellow); break;
+    case DEBUG: text = color_words(text, TextTools::dark_cyan); break;
     case CRITICAL: text = color_words(text, critical_style); break;
     default: break;
     }

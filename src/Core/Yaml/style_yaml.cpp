@@ -1,12 +1,12 @@
 #include "Core/Yaml/style_yaml.hpp"
 
-#include "Core/CmdLine/colored.hpp"
+#include "Core/TextTools/colored.hpp"
 #include "Core/Yaml/core_schema.hpp"
 
 namespace Core::Yaml {
 namespace {
 
-using CmdLine::Color;
+using TextTools::Color;
 
 constexpr Color KEY = Color::Blue;
 constexpr Color STRING = Color::DarkYellow;
@@ -36,7 +36,7 @@ class Lexer {
 
   private:
     void emit(Color color, std::string_view s) {
-        if (!s.empty()) out_ += CmdLine::colored(color, s);
+        if (!s.empty()) out_ += TextTools::colored(color, s);
     }
 
     static size_t indentation(std::string_view s) {

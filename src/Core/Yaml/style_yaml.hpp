@@ -4,7 +4,7 @@
 ///     style_yaml("a: 1  # x");
 ///     // "\x1b[34;1ma\x1b[0m\x1b[37m:\x1b[0m \x1b[36;1m1\x1b[0m  \x1b[30;1m# x\x1b[0m"
 ///
-/// The colours (SGR parameters; see Core/CmdLine/colored):
+/// The colours (SGR parameters; see Core/TextTools/colored):
 ///
 /// | Token                                                  | Colour       |
 /// |--------------------------------------------------------|--------------|

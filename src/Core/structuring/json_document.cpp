@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "Core/json.hpp"
-#include "Core/json_reading.hpp"
+#include "Core/detail/json_reading.hpp"
 
 namespace Core::structuring {
 

@@ -3,6 +3,7 @@
 #include "Core/process_arguments.hpp"
 #include "Core/run_main.hpp"
 #include "Core/user_break.hpp"
+#include "Halvern/detail/vyr/env_options.hpp"
 #include "Halvern/detail/vyr/show_warning.hpp"
 #include "zazodeverovev/cli/commands.hpp"
 #include "zazodeverovev/cli/zazodeverovev_group.hpp"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     impl::use_utf8_character_set();
     Core::set_process_arguments(argc, argv);
     Core::install_user_break_handler();
+    Halvern::detail::vyr::install_env_options();
     Halvern::detail::vyr::install_show_warning();
     return Core::run_main([] {
         zazodeverovev();

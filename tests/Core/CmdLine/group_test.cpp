@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/CmdLine/cli_main.hpp"
 #include "Core/CmdLine/debug_ctx.hpp"
+#include "Core/CmdLine/exception_handler.hpp"
 #include "Core/CmdLine/option.hpp"
 #include "Core/CmdLine/rich_help_formatter.hpp"
 #include "Core/CmdLine/toolkit/errors.hpp"
 #include "Core/console_stream.hpp"
+#include "Core/run_main.hpp"
 
 namespace Core::CmdLine {
 namespace {
@@ -46,6 +49,30 @@ std::shared_ptr<Option> repeatable(std::string name, bool advanced) {
     option->multiple = true;
     option->advanced = advanced;
     return option;
+}
+
+// A command that asks the toolkit to exit ends the process with that code,
+// with and without the group's error handling around it.
+TEST(Group, ExitOfACommandIsTheProcessExitCode) {
+    for (const bool handled : {false, true}) {
+        for (const int code : {3, 0}) {
+            SCOPED_TRACE(std::to_string(code) + (handled ? " handled" : ""));
+            DeclSettings settings = plain_group();
+            if (handled) settings.on_exception = standard_handler();
+            Group group(std::move(settings));
+            group.command({.names = {"quit"}})([code](toolkit::Context& ctx, Mapping&) -> Value {
+                ctx.exit(code);
+            });
+            CapturedStream out(stdout_stream(), false);
+            const int status = run_main([&] {
+                cli_main([&] {
+                    return group.main({"quit"}, {.prog_name = "prog", .standalone_mode = false});
+                })();
+            });
+            EXPECT_EQ(status, code);
+            EXPECT_EQ(out.text(), "");
+        }
+    }
 }
 
 TEST(Group, PrefixesMatchAdvancedCommandsOnly) {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "Core/CmdLine/colored.hpp"
+#include "Core/TextTools/colored.hpp"
 #include "Core/TextTools/strip_ansi.hpp"
 #include "Core/Yaml/commented.hpp"
 #include "Core/Yaml/dump_formatted_yaml.hpp"
@@ -13,8 +13,8 @@
 namespace Core::Yaml {
 namespace {
 
-using CmdLine::Color;
-using CmdLine::colored;
+using TextTools::Color;
+using TextTools::colored;
 
 std::string key(std::string_view s) { return colored(Color::Blue, s); }
 std::string str(std::string_view s) { return colored(Color::DarkYellow, s); }

@@ -8,6 +8,7 @@
 #include "Core/CmdLine/toolkit/parser.hpp"
 #include "Core/TextTools/utf8.hpp"
 #include "Core/console_stream.hpp"
+#include "Core/error.hpp"
 
 namespace Core::CmdLine::toolkit {
 
@@ -174,7 +175,10 @@ Value Command::main(std::vector<std::string> args, const RunSettings& settings) 
         std::unique_ptr<Context> ctx = make_context(settings.prog_name, std::move(args), nullptr, extra);
         return invoke(*ctx);
     } catch (const Exit& e) {
-        return Value(e.exit_code());
+        // A non-zero exit ends the process the way every other failure
+        // does: through the one mapping of run ends to exit codes.
+        if (e.exit_code() != 0) throw ExitRequest(e.exit_code());
+        return Value(0);
     } catch (const ToolkitError& e) {
         if (!settings.standalone_mode) throw;
         stderr_stream().write_line(e.render());

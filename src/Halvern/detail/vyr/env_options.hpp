@@ -3,13 +3,15 @@
 /// `VYR_STDOUT_IS_TERMINAL` declares that standard output counts as a
 /// terminal (or not), and `VYR_STDOUT_WIDTH` gives that terminal's width.
 /// The reading itself lives in `Core/env_options`, where the prepared
-/// standard output takes the same values; each option is worked out once
-/// per process, and a bad value fails with a `UserError` every time it is
-/// needed.
+/// standard output takes the same values once `install_env_options` has
+/// named them; each option is worked out once per process, and a bad value
+/// is logged on the logger "vyr" and fails with a `UserError` every time it
+/// is needed.
 
 #include <cstdint>
 #include <optional>
 #include <source_location>
+#include <string_view>
 
 #include "Core/env_options.hpp"
 
@@ -18,8 +20,18 @@ namespace Halvern::detail::vyr {
 using Core::bool_option;
 using Core::int_option;
 using Core::parse_env_var;
-using Core::IS_TERMINAL_OPTION;
-using Core::TERMINAL_WIDTH_OPTION;
+/// Environment variable: standard output counts as a terminal.
+inline constexpr std::string_view IS_TERMINAL_OPTION = "VYR_STDOUT_IS_TERMINAL";
+/// Environment variable: width of that terminal in characters.
+inline constexpr std::string_view TERMINAL_WIDTH_OPTION = "VYR_STDOUT_WIDTH";
+/// The logger that receives the record of a bad value.
+inline constexpr std::string_view ENV_OPTIONS_LOGGER = "vyr";
+
+/// Makes the framework read the options under the names above and log a
+/// bad value at error level on `ENV_OPTIONS_LOGGER`; the program calls it
+/// first thing.
+void install_env_options();
+
 inline constexpr int64_t _default_stdout_terminal_width = Core::default_stdout_terminal_width;
 
 /// `VYR_STDOUT_IS_TERMINAL` as a boolean, absent when unset; warns once,

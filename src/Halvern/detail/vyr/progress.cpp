@@ -34,6 +34,8 @@ Core::ProgressSettings with_echo_console(Core::ProgressSettings settings) {
     return settings;
 }
 
+bool quiet_flag() { return Core::CmdLine::debug_ctx.quiet(); }
+
 ProgressCtx::ProgressCtx(std::string caption, int64_t total, ProgressCtxOptions options) {
     Core::ProgressSettings settings = with_echo_console(std::move(options.display));
     if (!settings.transient) settings.transient = true;

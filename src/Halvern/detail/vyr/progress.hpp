@@ -98,13 +98,18 @@ decltype(auto) progress_ctx(std::string caption, int64_t total, Body&& body,
 /// (which keeps the drawing below whatever else it prints meanwhile).
 Core::ProgressSettings with_echo_console(Core::ProgressSettings settings);
 
+/// The quiet flag of the run (`-q`), which silences every display.
+bool quiet_flag();
+
 /// `Core::delayed_track` with the description (default "Working...") after
-/// the calling thread's echo indentation, drawn through its echo state.
+/// the calling thread's echo indentation, drawn through its echo state and
+/// silent in quiet mode.
 template <std::ranges::input_range R>
 auto delayed_track(R&& sequence, std::optional<std::string> description = std::nullopt,
                    Core::TrackSettings settings = {}) {
     settings.description = echo_indent.str() + description.value_or("Working...");
     settings.display = with_echo_console(std::move(settings.display));
+    settings.quiet = quiet_flag();
     return Core::delayed_track(std::forward<R>(sequence), std::move(settings));
 }
 

@@ -31,7 +31,7 @@ class EnvOptionsTest : public ::testing::Test {
         env_.emplace();
         env_->set("VYR_STDOUT_IS_TERMINAL", nullptr);
         env_->set("VYR_STDOUT_WIDTH", nullptr);
-        detail::reset_env_options();
+        install_env_options();
     }
     void TearDown() override {
         env_.reset();

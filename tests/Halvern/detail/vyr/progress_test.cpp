@@ -12,6 +12,7 @@
 #include "Core/TextTools/strip_ansi.hpp"
 #include "Core/console_stream.hpp"
 #include "Core/env_options.hpp"
+#include "Halvern/detail/vyr/env_options.hpp"
 #include "Core/error.hpp"
 #include "Core/progress_display_fake_console.hpp"
 #include "Halvern/detail/vyr/echo.hpp"
@@ -32,7 +33,7 @@ class StdoutTerminal {
     StdoutTerminal() : env_(std::in_place) {
         env_->set("VYR_STDOUT_IS_TERMINAL", "1");
         env_->set("VYR_STDOUT_WIDTH", "60");
-        Core::detail::reset_env_options();
+        install_env_options();
     }
     ~StdoutTerminal() {
         env_.reset();

@@ -1,4 +1,4 @@
-#include "Core/CmdLine/colored.hpp"
+#include "Core/TextTools/colored.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "Core/console_stream.hpp"
 #include "Core/value.hpp"
 
-namespace Core::CmdLine {
+namespace Core::TextTools {
 namespace {
 
 struct ColorCase {
@@ -70,4 +70,4 @@ TEST(ColoredTest, DisplayAllColorsWritesOneLinePerMember) {
 }
 
 }  // namespace
-}  // namespace Core::CmdLine
+}  // namespace Core::TextTools

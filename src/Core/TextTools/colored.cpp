@@ -1,8 +1,8 @@
-#include "Core/CmdLine/colored.hpp"
+#include "Core/TextTools/colored.hpp"
 
 #include "Core/console_stream.hpp"
 
-namespace Core::CmdLine {
+namespace Core::TextTools {
 
 namespace {
 
@@ -72,4 +72,4 @@ void display_all_colors() {
     for (Color c : all_colors()) out.write_line(colored(c, color_name(c)));
 }
 
-}  // namespace Core::CmdLine
+}  // namespace Core::TextTools
