@@ -7,12 +7,16 @@
 #include <clocale>
 #include <new>
 
+#include "zazodeverovev/impl/xz_stream.hpp"
+
 namespace zazodeverovev::impl {
 
 namespace {
 
 /// Bytes read from the file at a time.
 constexpr std::size_t READ_BLOCK_SIZE = 131072;
+/// Decoded bytes of a tar+xz archive handed to the tar reader at a time.
+constexpr std::size_t DECODED_BLOCK_SIZE = 262144;
 
 std::string_view format_name(ArchiveReader::Format format) {
     return format == ArchiveReader::Format::TarXz ? "tar+xz" : "7z";
@@ -26,30 +30,58 @@ bool is_file_errno(int error_number) {
 
 }  // namespace
 
+struct ArchiveReader::Decoded {
+    explicit Decoded(const std::filesystem::path& file) : xz(file), buffer(new std::byte[DECODED_BLOCK_SIZE]) {}
+    XzStream xz;
+    std::unique_ptr<std::byte[]> buffer;
+};
+
+namespace {
+
+/// Hands libarchive the next decoded bytes of a tar+xz archive.
+la_ssize_t read_decoded(archive* a, void* client, const void** buffer) {
+    auto* decoded = static_cast<ArchiveReader::Decoded*>(client);
+    try {
+        *buffer = decoded->buffer.get();
+        return static_cast<la_ssize_t>(decoded->xz.read({decoded->buffer.get(), DECODED_BLOCK_SIZE}));
+    } catch (const Core::OSError& e) {
+        archive_set_error(a, e.error_number() ? e.error_number() : EIO, "%s", e.what());
+    } catch (const std::exception& e) {
+        archive_set_error(a, ARCHIVE_ERRNO_FILE_FORMAT, "%s", e.what());
+    }
+    return ARCHIVE_FATAL;
+}
+
+}  // namespace
+
 bool use_utf8_character_set() noexcept {
     return std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr ||
            std::setlocale(LC_CTYPE, ".UTF-8") != nullptr;
 }
 
-ArchiveReader::ArchiveReader(const std::filesystem::path& file, Format format)
-    : archive_(archive_read_new()), file_(file) {
-    if (!archive_) throw std::bad_alloc();
+ArchiveReader::ArchiveReader(const std::filesystem::path& file, Format format) : archive_(nullptr), file_(file) {
     // Opening a named pipe or a device would wait for a writer, or read
     // without end.
     std::error_code ec;
     const auto kind = std::filesystem::status(file, ec);
     if (!ec && !std::filesystem::is_regular_file(kind) && !std::filesystem::is_directory(kind)) {
-        archive_read_free(archive_);
-        throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" +
-                           file.string() + "': it is not a regular file");
+        throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" + file.string() +
+                           "': it is not a regular file");
     }
     if (format == Format::TarXz) {
-        archive_read_support_filter_xz(archive_);
+        // Fails with OSError when the file cannot be opened.
+        decoded_ = std::make_unique<Decoded>(file);
+    }
+    archive_ = archive_read_new();
+    if (!archive_) throw std::bad_alloc();
+    int status;
+    if (format == Format::TarXz) {
         archive_read_support_format_tar(archive_);
+        status = archive_read_open(archive_, decoded_.get(), nullptr, read_decoded, nullptr);
     } else {
         archive_read_support_format_7zip(archive_);
+        status = open_archive_file(archive_, file, READ_BLOCK_SIZE);
     }
-    const int status = open_archive_file(archive_, file, READ_BLOCK_SIZE);
     if (status != ARCHIVE_OK) {
         const int error_number = archive_errno(archive_);
         const std::string message = archive_error_string(archive_) ? archive_error_string(archive_) : "";
@@ -60,7 +92,10 @@ ArchiveReader::ArchiveReader(const std::filesystem::path& file, Format format)
     }
 }
 
-ArchiveReader::~ArchiveReader() { archive_read_free(archive_); }
+ArchiveReader::~ArchiveReader() {
+    // The tar reader goes first: it reads from the decoder.
+    archive_read_free(archive_);
+}
 
 archive_entry* ArchiveReader::next() {
     archive_entry* entry = nullptr;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ class ArchiveReader {
 public:
     /// The formats that a reader accepts.
     enum class Format {
-        TarXz,     ///< a tar archive compressed with xz
+        TarXz,     ///< a tar archive compressed with xz, decoded by `XzStream`
         SevenZip,  ///< a 7z archive
     };
 
@@ -53,10 +54,14 @@ public:
     /// The member's name as stored (UTF-8 when the archive says so).
     static std::string member_name(archive_entry* entry);
 
+    /// The decoded tar stream of a tar+xz archive, which the tar reader reads.
+    struct Decoded;
+
 private:
     /// The ArchiveError for the reader's last failure while `doing`.
     [[noreturn]] void fail(std::string_view doing, int status);
 
+    std::unique_ptr<Decoded> decoded_;
     archive* archive_;
     std::filesystem::path file_;
     bool broken_ = false;

@@ -246,6 +246,60 @@ TEST(TarXzArchive, InterruptEndsThePassWithoutLeftovers) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "dest"), fs::directory_iterator()), 1);
 }
 
+/// The threads of this process.
+std::size_t thread_count() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+TEST(TarXzArchive, ArchiveInBlocksIsDecodedInParallelAndAnInterruptEndsItsThreads) {
+    TempDir dir;
+    std::mt19937 random(11);
+    std::vector<Member> members;
+    FileInfos every;
+    for (int i = 0; i < 40; ++i) {
+        std::string content(100'000 + i, '\0');
+        for (char& c : content) c = static_cast<char>(random() % 32);
+        members.push_back({"f" + std::to_string(i) + ".bin", content});
+        every.insert_or_assign(RelPath(members.back().name), info_of(content));
+    }
+    const fs::path archive = dir.path() / "a.tar.xz";
+    test_support::write_archive(archive, members, false, 256 * 1024);
+    const std::size_t threads_before = thread_count();
+
+    // Every other file, out of a stream decoded by several threads.
+    FileInfos wanted;
+    for (int i = 0; i < 40; i += 2) wanted.insert_or_assign(RelPath(members[i].name), every.at(RelPath(members[i].name)));
+    std::vector<std::string> failures;
+    TarXzArchive(archive).extract(refs_of(wanted), dir.path() / "all",
+                                  [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
+                                      failures.push_back(Core::error_text(error));
+                                  });
+    EXPECT_EQ(failures, std::vector<std::string>(20, ""));
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(members[i].name);
+        const fs::path file = dir.path() / "all" / members[i].name;
+        if (i % 2 == 0) {
+            EXPECT_EQ(TempDir::read_file(file), members[i].content);
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+    }
+
+    // An interrupt after the third file: no other file, no temporary file,
+    // no decoding thread left.
+    int done = 0;
+    EXPECT_THROW(TarXzArchive(archive).extract(refs_of(every), dir.path() / "broken",
+                                               [&](const RelPath&, const FileInfo&, const std::exception_ptr&) {
+                                                   if (++done == 3) Core::request_user_break();
+                                               }),
+                 Core::UserBreak);
+    Core::check_user_break();  // nothing pending
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "broken"), fs::directory_iterator()), 3);
+    EXPECT_EQ(thread_count(), threads_before);
+}
+
 TEST(TarXzArchive, RefusesWhatIsNoTarXz) {
     TempDir dir;
     dir.write("plain.txt", "just text");

@@ -1,0 +1,48 @@
+#pragma once
+/// `XzStream`: the decoded bytes of an xz file, read in order; the blocks of
+/// a file written in several blocks are decoded by several threads.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+namespace zazodeverovev::impl {
+
+class XzStream {
+public:
+    struct Settings {
+        /// Threads that decode blocks; 0 gives one per processor.
+        unsigned threads = 0;
+        /// Memory that the threads may use together; beyond it the decoder
+        /// falls back to fewer threads, down to one.
+        std::uint64_t thread_memory_limit = std::uint64_t{128} << 20;
+    };
+
+    /// Opens the file and looks up its blocks in the xz index at its end
+    /// (an archive without a readable index is decoded in one thread).
+    /// Fails with OSError when the file cannot be opened.
+    explicit XzStream(const std::filesystem::path& file, Settings settings);
+    explicit XzStream(const std::filesystem::path& file) : XzStream(file, Settings{}) {}
+    ~XzStream();
+    XzStream(const XzStream&) = delete;
+    XzStream& operator=(const XzStream&) = delete;
+
+    /// Decodes the next bytes into `buffer` and gives their number: fewer
+    /// than asked only at the end, 0 after it. Fails with ArchiveError for
+    /// data that is no xz, damaged or truncated, and with OSError when the
+    /// file cannot be read.
+    std::size_t read(std::span<std::byte> buffer);
+
+    /// The number of blocks the index lists, 0 when it cannot be read.
+    std::uint64_t blocks() const noexcept;
+    /// The number of threads decoding (1 when decoding in the caller's thread).
+    unsigned threads() const noexcept;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace zazodeverovev::impl
