@@ -57,8 +57,9 @@ inline std::string xz_in_blocks(std::string_view data, std::size_t block_size) {
 
 /// Writes a tar archive compressed with xz (`seven_zip` false) or a 7z
 /// archive with the members in order. With an `xz_block_size` the tar
-/// archive is compressed in blocks of that many bytes.
-inline void write_archive(const std::filesystem::path& file, const std::vector<Member>& members,
+/// archive is compressed in blocks of that many bytes, and the offsets where
+/// the members start in the tar stream are given, followed by its size.
+inline std::vector<std::uint64_t> write_archive(const std::filesystem::path& file, const std::vector<Member>& members,
                           bool seven_zip = false, std::size_t xz_block_size = 0) {
     archive* a = archive_write_new();
     std::string tar;
@@ -83,7 +84,9 @@ inline void write_archive(const std::filesystem::path& file, const std::vector<M
     if (!xz_block_size && archive_write_open_filename(a, file.c_str()) != ARCHIVE_OK) {
         throw std::runtime_error(archive_error_string(a));
     }
+    std::vector<std::uint64_t> offsets;
     for (const Member& m : members) {
+        offsets.push_back(tar.size());
         archive_entry* e = archive_entry_new();
         archive_entry_set_pathname(e, m.name.c_str());
         archive_entry_set_mtime(e, 1600000000, 0);
@@ -116,6 +119,7 @@ inline void write_archive(const std::filesystem::path& file, const std::vector<M
         if (m.kind == Member::File && !m.content.empty()) {
             archive_write_data(a, m.content.data(), m.content.size());
         }
+        archive_write_finish_entry(a);
         archive_entry_free(e);
     }
     archive_write_close(a);
@@ -124,7 +128,10 @@ inline void write_archive(const std::filesystem::path& file, const std::vector<M
         const std::string xz = xz_in_blocks(tar, xz_block_size);
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(xz.data(), static_cast<std::streamsize>(xz.size()));
+        offsets.push_back(tar.size());
+        return offsets;
     }
+    return {};
 }
 
 }  // namespace zazodeverovev::test_support

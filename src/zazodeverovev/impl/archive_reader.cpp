@@ -3,11 +3,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <new>
-
-#include "zazodeverovev/impl/xz_stream.hpp"
 
 namespace zazodeverovev::impl {
 
@@ -17,6 +16,8 @@ namespace {
 constexpr std::size_t READ_BLOCK_SIZE = 131072;
 /// Decoded bytes of a tar+xz archive handed to the tar reader at a time.
 constexpr std::size_t DECODED_BLOCK_SIZE = 262144;
+/// Two empty 512-byte records end a tar archive.
+constexpr std::size_t TAR_END_MARKER_SIZE = 1024;
 
 std::string_view format_name(ArchiveReader::Format format) {
     return format == ArchiveReader::Format::TarXz ? "tar+xz" : "7z";
@@ -28,12 +29,36 @@ bool is_file_errno(int error_number) {
            error_number == ENOTDIR || error_number == EPERM || error_number == ELOOP;
 }
 
+/// Opening a named pipe or a device would wait for a writer, or read
+/// without end.
+void refuse_special_file(const std::filesystem::path& file, ArchiveReader::Format format) {
+    std::error_code ec;
+    const auto kind = std::filesystem::status(file, ec);
+    if (!ec && !std::filesystem::is_regular_file(kind) && !std::filesystem::is_directory(kind)) {
+        throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" + file.string() +
+                           "': it is not a regular file");
+    }
+}
+
 }  // namespace
 
 struct ArchiveReader::Decoded {
-    explicit Decoded(const std::filesystem::path& file) : xz(file), buffer(new std::byte[DECODED_BLOCK_SIZE]) {}
-    XzStream xz;
+    explicit Decoded(std::unique_ptr<XzStream> stream, bool parts = false)
+        : xz(std::move(stream)), buffer(new std::byte[DECODED_BLOCK_SIZE]), end_marker_due(parts) {}
+
+    /// The next decoded bytes; for parts of a tar stream, followed by the
+    /// tar end-of-archive marker.
+    std::size_t read() {
+        const std::size_t n = xz->read({buffer.get(), DECODED_BLOCK_SIZE});
+        if (n > 0 || !end_marker_due) return n;
+        end_marker_due = false;
+        std::fill_n(buffer.get(), TAR_END_MARKER_SIZE, std::byte{0});
+        return TAR_END_MARKER_SIZE;
+    }
+
+    std::unique_ptr<XzStream> xz;
     std::unique_ptr<std::byte[]> buffer;
+    bool end_marker_due;
 };
 
 namespace {
@@ -43,11 +68,11 @@ la_ssize_t read_decoded(archive* a, void* client, const void** buffer) {
     auto* decoded = static_cast<ArchiveReader::Decoded*>(client);
     try {
         *buffer = decoded->buffer.get();
-        return static_cast<la_ssize_t>(decoded->xz.read({decoded->buffer.get(), DECODED_BLOCK_SIZE}));
+        return static_cast<la_ssize_t>(decoded->read());
     } catch (const Core::OSError& e) {
         archive_set_error(a, e.error_number() ? e.error_number() : EIO, "%s", e.what());
     } catch (const std::exception& e) {
-        archive_set_error(a, ARCHIVE_ERRNO_FILE_FORMAT, "%s", e.what());
+        archive_set_error(a, EILSEQ, "%s", e.what());  // not a file error
     }
     return ARCHIVE_FATAL;
 }
@@ -60,18 +85,24 @@ bool use_utf8_character_set() noexcept {
 }
 
 ArchiveReader::ArchiveReader(const std::filesystem::path& file, Format format) : archive_(nullptr), file_(file) {
-    // Opening a named pipe or a device would wait for a writer, or read
-    // without end.
-    std::error_code ec;
-    const auto kind = std::filesystem::status(file, ec);
-    if (!ec && !std::filesystem::is_regular_file(kind) && !std::filesystem::is_directory(kind)) {
-        throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" + file.string() +
-                           "': it is not a regular file");
+    refuse_special_file(file, format);
+    // Fails with OSError when the file cannot be opened.
+    if (format == Format::TarXz) decoded_ = std::make_unique<Decoded>(std::make_unique<XzStream>(file));
+    open(format);
+}
+
+ArchiveReader::ArchiveReader(const std::filesystem::path& file, std::vector<XzStream::Range> ranges)
+    : archive_(nullptr), file_(file) {
+    refuse_special_file(file, Format::TarXz);
+    try {
+        decoded_ = std::make_unique<Decoded>(std::make_unique<XzStream>(file, std::move(ranges)), true);
+    } catch (const ArchiveError& e) {
+        throw ArchiveError("Cannot read tar+xz archive '" + file.string() + "': " + e.what());
     }
-    if (format == Format::TarXz) {
-        // Fails with OSError when the file cannot be opened.
-        decoded_ = std::make_unique<Decoded>(file);
-    }
+    open(Format::TarXz);
+}
+
+void ArchiveReader::open(Format format) {
     archive_ = archive_read_new();
     if (!archive_) throw std::bad_alloc();
     int status;
@@ -80,14 +111,15 @@ ArchiveReader::ArchiveReader(const std::filesystem::path& file, Format format) :
         status = archive_read_open(archive_, decoded_.get(), nullptr, read_decoded, nullptr);
     } else {
         archive_read_support_format_7zip(archive_);
-        status = open_archive_file(archive_, file, READ_BLOCK_SIZE);
+        status = open_archive_file(archive_, file_, READ_BLOCK_SIZE);
     }
     if (status != ARCHIVE_OK) {
         const int error_number = archive_errno(archive_);
         const std::string message = archive_error_string(archive_) ? archive_error_string(archive_) : "";
         archive_read_free(archive_);
-        if (is_file_errno(error_number)) throw Core::OSError::from_errno(error_number, file.string());
-        throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" + file.string() +
+        archive_ = nullptr;
+        if (is_file_errno(error_number)) throw Core::OSError::from_errno(error_number, file_.string());
+        throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" + file_.string() +
                            "': " + message);
     }
 }

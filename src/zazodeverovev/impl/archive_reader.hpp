@@ -8,8 +8,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Core/error.hpp"
+#include "zazodeverovev/impl/xz_stream.hpp"
 
 struct archive;
 struct archive_entry;
@@ -33,6 +35,11 @@ public:
     /// is not a regular file (a named pipe...) or not an archive of the
     /// format.
     ArchiveReader(const std::filesystem::path& file, Format format);
+    /// Opens a tar+xz archive to read only the members whose headers and
+    /// data lie in `ranges` of the decoded tar stream (see `XzStream`), as
+    /// if they were the whole archive. Fails as the constructor above, and
+    /// with ArchiveError when the ranges cannot be found in the xz index.
+    ArchiveReader(const std::filesystem::path& file, std::vector<XzStream::Range> ranges);
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -58,6 +65,9 @@ public:
     struct Decoded;
 
 private:
+    /// Opens the archive with libarchive once `decoded_` is set for a tar+xz
+    /// archive.
+    void open(Format format);
     /// The ArchiveError for the reader's last failure while `doing`.
     [[noreturn]] void fail(std::string_view doing, int status);
 

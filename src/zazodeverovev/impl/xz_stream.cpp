@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <fstream>
 #include <string>
-#include <thread>
+#include <utility>
 
 #include "Core/error.hpp"
 #include "zazodeverovev/impl/archive_reader.hpp"
@@ -54,10 +54,8 @@ std::string describe(lzma_ret ret) {
     }
 }
 
-unsigned processors() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return std::clamp(n, 1u, 64u);
-}
+/// The processors this process may run on.
+unsigned processors() { return std::clamp(lzma_cputhreads(), 1u, 64u); }
 
 }  // namespace
 
@@ -68,10 +66,122 @@ struct XzStream::State {
     std::array<std::uint8_t, INPUT_SIZE> input{};
     bool input_ended = false;
     bool ended = false;
+    lzma_index* index = nullptr;
     std::uint64_t blocks = 0;
     unsigned threads = 1;
 
-    ~State() { lzma_end(&stream); }
+    // Reading only some ranges: the ranges, the one being read, the next
+    // decoded byte wanted, and the block being decoded with the offset of
+    // the next byte it gives and of its end.
+    bool partial = false;
+    std::vector<Range> ranges;
+    std::size_t range = 0;
+    std::uint64_t wanted = 0;
+    bool in_block = false;
+    std::uint64_t at = 0;
+    std::uint64_t block_end = 0;
+
+    ~State() {
+        lzma_end(&stream);
+        if (index) lzma_index_end(index, nullptr);
+    }
+
+    void open(const std::filesystem::path& name) {
+        file = name;
+        errno = 0;
+        in.open(name, std::ios::binary);
+        if (!in) throw Core::OSError::from_errno(errno ? errno : ENOENT, name.string());
+        in.seekg(0, std::ios::end);
+        const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+        blocks = count_blocks(size);
+    }
+
+    /// Decodes into `out` until it is full or the stream or block ends;
+    /// gives the bytes decoded and whether the end came.
+    std::pair<std::size_t, bool> decode(std::uint8_t* out, std::size_t size) {
+        stream.next_out = out;
+        stream.avail_out = size;
+        bool end = false;
+        while (stream.avail_out > 0) {
+            refill();
+            const lzma_action action = input_ended && stream.avail_in == 0 ? LZMA_FINISH : LZMA_RUN;
+            const lzma_ret ret = lzma_code(&stream, action);
+            if (ret == LZMA_STREAM_END) {
+                end = true;
+                break;
+            }
+            if (ret != LZMA_OK) throw ArchiveError(describe(ret));
+        }
+        return {size - stream.avail_out, end};
+    }
+
+    /// Starts decoding the block that holds the decoded byte `offset`.
+    void start_block(std::uint64_t offset) {
+        lzma_index_iter iter;
+        lzma_index_iter_init(&iter, index);
+        if (lzma_index_iter_locate(&iter, offset)) {
+            throw ArchiveError("the xz index holds no block at offset " + std::to_string(offset));
+        }
+        in_block = false;
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(iter.block.compressed_file_offset));
+        stream.avail_in = 0;
+        input_ended = false;
+        std::array<std::uint8_t, LZMA_BLOCK_HEADER_SIZE_MAX> header{};
+        in.read(reinterpret_cast<char*>(header.data()), 1);
+        if (in.gcount() != 1 || header[0] == 0) throw ArchiveError(describe(LZMA_DATA_ERROR));
+        lzma_filter filters[LZMA_FILTERS_MAX + 1];
+        lzma_block block{};
+        block.version = 1;
+        block.check = iter.stream.flags->check;
+        block.filters = filters;
+        block.header_size = lzma_block_header_size_decode(header[0]);
+        in.read(reinterpret_cast<char*>(header.data() + 1), block.header_size - 1);
+        if (in.gcount() != static_cast<std::streamsize>(block.header_size - 1)) {
+            throw ArchiveError(describe(LZMA_BUF_ERROR));
+        }
+        if (lzma_block_header_decode(&block, nullptr, header.data()) != LZMA_OK) {
+            throw ArchiveError(describe(LZMA_DATA_ERROR));
+        }
+        lzma_ret ret = lzma_block_compressed_size(&block, iter.block.unpadded_size);
+        if (ret == LZMA_OK && lzma_raw_decoder_memusage(filters) > MEMORY_STOP_LIMIT) ret = LZMA_MEMLIMIT_ERROR;
+        if (ret == LZMA_OK) ret = lzma_block_decoder(&stream, &block);
+        lzma_filters_free(filters, nullptr);
+        if (ret != LZMA_OK) throw ArchiveError(describe(ret == LZMA_PROG_ERROR ? LZMA_DATA_ERROR : ret));
+        in_block = true;
+        at = iter.block.uncompressed_file_offset;
+        block_end = at + iter.block.uncompressed_size;
+    }
+
+    /// The next bytes of the ranges, decoded block by block.
+    std::size_t read_ranges(std::span<std::byte> buffer) {
+        std::size_t done = 0;
+        std::array<std::uint8_t, 65536> skipped;
+        while (done < buffer.size() && range < ranges.size()) {
+            if (wanted >= ranges[range].end) {
+                if (++range < ranges.size()) wanted = ranges[range].begin;
+                continue;
+            }
+            if (!in_block || wanted < at || wanted >= block_end) start_block(wanted);
+            const bool skipping = at < wanted;
+            const std::uint64_t limit =
+                skipping ? std::min<std::uint64_t>(wanted - at, skipped.size())
+                         : std::min<std::uint64_t>(buffer.size() - done, ranges[range].end - at);
+            std::uint8_t* out = skipping ? skipped.data() : reinterpret_cast<std::uint8_t*>(buffer.data()) + done;
+            const auto [n, end] = decode(out, static_cast<std::size_t>(std::min(limit, block_end - at)));
+            at += n;
+            if (!skipping) {
+                done += n;
+                wanted = at;
+            }
+            if (end) {
+                // The block is over: it must have given what the index says.
+                if (at != block_end) throw ArchiveError(describe(LZMA_DATA_ERROR));
+                in_block = false;
+            }
+        }
+        return done;
+    }
 
     /// Refills the decoder's input when it has used it up.
     void refill() {
@@ -87,7 +197,6 @@ struct XzStream::State {
     /// (a truncated or damaged file, which the decoding then reports).
     std::uint64_t count_blocks(std::uint64_t file_size) {
         lzma_stream probe = LZMA_STREAM_INIT;
-        lzma_index* index = nullptr;
         if (lzma_file_info_decoder(&probe, &index, INDEX_MEMORY_LIMIT, file_size) != LZMA_OK) return 0;
         std::array<std::uint8_t, 8192> buffer{};
         std::uint64_t count = 0;
@@ -112,7 +221,10 @@ struct XzStream::State {
             }
             if (ret != LZMA_OK) break;
         }
-        if (index) lzma_index_end(index, nullptr);
+        if (count == 0 && index) {
+            lzma_index_end(index, nullptr);
+            index = nullptr;
+        }
         lzma_end(&probe);
         in.clear();
         in.seekg(0);
@@ -122,13 +234,7 @@ struct XzStream::State {
 
 XzStream::XzStream(const std::filesystem::path& file, Settings settings) : state_(std::make_unique<State>()) {
     State& s = *state_;
-    s.file = file;
-    errno = 0;
-    s.in.open(file, std::ios::binary);
-    if (!s.in) throw Core::OSError::from_errno(errno ? errno : ENOENT, file.string());
-    s.in.seekg(0, std::ios::end);
-    const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(s.in.tellg(), 0));
-    s.blocks = s.count_blocks(size);
+    s.open(file);
 
     const unsigned threads = settings.threads ? settings.threads : processors();
     std::string single;
@@ -159,24 +265,41 @@ XzStream::XzStream(const std::filesystem::path& file, Settings settings) : state
     if (ret != LZMA_OK) throw ArchiveError("Cannot start the xz decoder: " + describe(ret));
 }
 
+XzStream::XzStream(const std::filesystem::path& file, std::vector<Range> ranges)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.open(file);
+    if (!s.index) throw ArchiveError("the archive's xz index cannot be read");
+    const std::uint64_t size = lzma_index_uncompressed_size(s.index);
+    std::uint64_t last = 0, wanted = 0;
+    for (const Range& r : ranges) {
+        if (r.begin < last || r.end < r.begin || r.end > size) {
+            throw ArchiveError("the parts to decode do not lie in order within the xz data");
+        }
+        last = r.end;
+        wanted += r.end - r.begin;
+    }
+    s.partial = true;
+    s.ranges = std::move(ranges);
+    if (!s.ranges.empty()) s.wanted = s.ranges.front().begin;
+    log().debug("Decoding %d parts of %s (%d of %d bytes) from their xz blocks",
+                static_cast<std::int64_t>(s.ranges.size()), file.string(), static_cast<std::int64_t>(wanted),
+                static_cast<std::int64_t>(size));
+}
+
 XzStream::~XzStream() = default;
 
 std::size_t XzStream::read(std::span<std::byte> buffer) {
     State& s = *state_;
+    if (s.partial) return s.read_ranges(buffer);
     if (s.ended || buffer.empty()) return 0;
-    s.stream.next_out = reinterpret_cast<std::uint8_t*>(buffer.data());
-    s.stream.avail_out = buffer.size();
-    while (s.stream.avail_out > 0) {
-        s.refill();
-        const lzma_action action = s.input_ended && s.stream.avail_in == 0 ? LZMA_FINISH : LZMA_RUN;
-        const lzma_ret ret = lzma_code(&s.stream, action);
-        if (ret == LZMA_STREAM_END) {
-            s.ended = true;
-            break;
-        }
-        if (ret != LZMA_OK) throw ArchiveError(describe(ret));
-    }
-    return buffer.size() - s.stream.avail_out;
+    const auto [n, end] = s.decode(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size());
+    if (end) s.ended = true;
+    return n;
+}
+
+std::uint64_t XzStream::decoded_size() const noexcept {
+    return state_->index ? lzma_index_uncompressed_size(state_->index) : 0;
 }
 
 std::uint64_t XzStream::blocks() const noexcept { return state_->blocks; }

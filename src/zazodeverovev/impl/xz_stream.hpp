@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace zazodeverovev::impl {
 
@@ -25,6 +26,19 @@ public:
     /// Fails with OSError when the file cannot be opened.
     explicit XzStream(const std::filesystem::path& file, Settings settings);
     explicit XzStream(const std::filesystem::path& file) : XzStream(file, Settings{}) {}
+
+    /// A part of the decoded stream: bytes `begin` to `end` (excluded).
+    struct Range {
+        std::uint64_t begin = 0;
+        std::uint64_t end = 0;
+    };
+    /// Opens the file to read only `ranges` of its decoded bytes (ascending,
+    /// not overlapping), one after the other, in the caller's thread; each
+    /// is decoded from the start of the xz block that holds its first byte,
+    /// found with the xz index. Fails with OSError when the file cannot be
+    /// opened and with ArchiveError when its index cannot be read or does
+    /// not hold the ranges.
+    XzStream(const std::filesystem::path& file, std::vector<Range> ranges);
     ~XzStream();
     XzStream(const XzStream&) = delete;
     XzStream& operator=(const XzStream&) = delete;
@@ -35,6 +49,9 @@ public:
     /// file cannot be read.
     std::size_t read(std::span<std::byte> buffer);
 
+    /// The number of bytes that decoding the whole file gives (from the
+    /// index; 0 when it cannot be read).
+    std::uint64_t decoded_size() const noexcept;
     /// The number of blocks the index lists, 0 when it cannot be read.
     std::uint64_t blocks() const noexcept;
     /// The number of threads decoding (1 when decoding in the caller's thread).

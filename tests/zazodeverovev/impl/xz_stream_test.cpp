@@ -111,11 +111,11 @@ TEST(XzStream, DamageFailsAfterTheGoodBlocks) {
     } cases[] = {
         {"corrupted", corrupted, "the xz data is corrupt"},
         {"truncated", good.substr(0, good.size() / 2), "the xz data is truncated"},
-        {"no xz", "just text", "the file is not in the xz format"},
+        {"no xz", "just text, longer than the header of an xz file", "the file is not in the xz format"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        XzStream xz(dir.write("a.xz", c.content), {.threads = 2});
+        XzStream xz(dir.write("a.xz", c.content), XzStream::Settings{.threads = 2});
         std::string out, buffer(65536, '\0');
         try {
             for (;;) {
