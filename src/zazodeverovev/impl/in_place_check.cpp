@@ -1,5 +1,7 @@
 #include "zazodeverovev/impl/in_place_check.hpp"
 
+#include <lzma.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -123,7 +125,9 @@ private:
 
 FileRefs not_in_place(const FileRefs& files, const std::filesystem::path& root_path, const CheckedFunction& checked,
                       unsigned threads) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    // liblzma counts the processors this process may run on (its affinity),
+    // on every platform.
+    if (threads == 0) threads = std::max(1u, lzma_cputhreads());
     threads = static_cast<unsigned>(std::min<std::size_t>({threads, MAX_CHECK_THREADS, files.size()}));
     if (threads < 2) return check_here(files, root_path, checked);
 

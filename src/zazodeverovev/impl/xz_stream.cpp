@@ -66,6 +66,7 @@ struct XzStream::State {
     std::array<std::uint8_t, INPUT_SIZE> input{};
     bool input_ended = false;
     bool ended = false;
+    lzma_ret failed = LZMA_OK;
     lzma_index* index = nullptr;
     std::uint64_t blocks = 0;
     unsigned threads = 1;
@@ -98,7 +99,10 @@ struct XzStream::State {
 
     /// Decodes into `out` until it is full or the stream or block ends;
     /// gives the bytes decoded and whether the end came.
+    /// A failure that comes after some decoded bytes is raised by the next
+    /// call, so that the bytes before it are used.
     std::pair<std::size_t, bool> decode(std::uint8_t* out, std::size_t size) {
+        if (failed != LZMA_OK) throw ArchiveError(describe(failed));
         stream.next_out = out;
         stream.avail_out = size;
         bool end = false;
@@ -110,7 +114,11 @@ struct XzStream::State {
                 end = true;
                 break;
             }
-            if (ret != LZMA_OK) throw ArchiveError(describe(ret));
+            if (ret != LZMA_OK) {
+                failed = ret;
+                if (stream.avail_out == size) throw ArchiveError(describe(ret));
+                break;
+            }
         }
         return {size - stream.avail_out, end};
     }

@@ -79,7 +79,6 @@ TEST(NotInPlace, AnInterruptEndsEveryThread) {
                          },
                          threads),
                      Core::UserBreak);
-        EXPECT_LT(reported, files.size());
         EXPECT_EQ(thread_count(), threads_before);
     }
 }

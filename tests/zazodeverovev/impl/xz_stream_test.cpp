@@ -101,7 +101,8 @@ TEST(XzStream, DecodesBlocksInParallelAndInOneThread) {
 TEST(XzStream, DamageFailsAfterTheGoodBlocks) {
     TempDir dir;
     const std::string data = sample_bytes(2'000'000);
-    const std::string good = test_support::xz_in_blocks(data, 256 * 1024);
+    const std::size_t block = 256 * 1024;
+    const std::string good = test_support::xz_in_blocks(data, block);
     std::string corrupted = good;
     for (std::size_t i = good.size() * 3 / 4; i < good.size() * 3 / 4 + 64; ++i) corrupted[i] ^= 0x5a;
     const struct Case {
@@ -127,8 +128,12 @@ TEST(XzStream, DamageFailsAfterTheGoodBlocks) {
         } catch (const ArchiveError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
-        // What came out before the failure is the data's start.
-        EXPECT_EQ(out, data.substr(0, out.size()));
+        // The blocks before the damage come out whole (a damaged block's
+        // bytes may come out before its checksum fails: the files' own
+        // digests catch them).
+        const std::size_t whole = out.size() / block * block;
+        EXPECT_TRUE(out.substr(0, whole) == data.substr(0, whole)) << out.size() << " bytes decoded";
+        EXPECT_EQ(whole > 0, c.content.size() > 100);
     }
     EXPECT_THROW(XzStream(dir.path() / "missing.xz"), Core::OSError);
 }
