@@ -248,10 +248,11 @@ TEST(TarXzArchive, InterruptEndsThePassWithoutLeftovers) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "dest"), fs::directory_iterator()), 1);
 }
 
-/// The threads of this process.
+/// The threads of this process (0 where the system does not list them).
 std::size_t thread_count() {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+    std::error_code ec;
+    fs::directory_iterator tasks("/proc/self/task", ec);
+    return ec ? 0 : static_cast<std::size_t>(std::distance(tasks, fs::directory_iterator()));
 }
 
 TEST(TarXzArchive, ArchiveInBlocksIsDecodedInParallelAndAnInterruptEndsItsThreads) {

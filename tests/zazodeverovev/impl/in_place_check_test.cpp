@@ -22,9 +22,11 @@ FileInfo info_of(std::string_view content) {
             {{2022, 2, 3}, {4, 5, 6, 7000, 3600}}};
 }
 
+/// The threads of this process (0 where the system does not list them).
 std::size_t thread_count() {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+    std::error_code ec;
+    fs::directory_iterator tasks("/proc/self/task", ec);
+    return ec ? 0 : static_cast<std::size_t>(std::distance(tasks, fs::directory_iterator()));
 }
 
 TEST(NotInPlace, GivesTheSameFilesInOrderWithAnyNumberOfThreads) {
