@@ -91,11 +91,12 @@ ArchiveReader::ArchiveReader(const std::filesystem::path& file, Format format) :
     open(format);
 }
 
-ArchiveReader::ArchiveReader(const std::filesystem::path& file, std::vector<XzStream::Range> ranges)
+ArchiveReader::ArchiveReader(const std::filesystem::path& file, std::vector<XzStream::Range> ranges,
+                             std::uint64_t max_decoded)
     : archive_(nullptr), file_(file) {
     refuse_special_file(file, Format::TarXz);
     try {
-        decoded_ = std::make_unique<Decoded>(std::make_unique<XzStream>(file, std::move(ranges)), true);
+        decoded_ = std::make_unique<Decoded>(std::make_unique<XzStream>(file, std::move(ranges), max_decoded), true);
     } catch (const ArchiveError& e) {
         throw ArchiveError("Cannot read tar+xz archive '" + file.string() + "': " + e.what());
     }

@@ -38,8 +38,9 @@ public:
     /// Opens a tar+xz archive to read only the members whose headers and
     /// data lie in `ranges` of the decoded tar stream (see `XzStream`), as
     /// if they were the whole archive. Fails as the constructor above, and
-    /// with ArchiveError when the ranges cannot be found in the xz index.
-    ArchiveReader(const std::filesystem::path& file, std::vector<XzStream::Range> ranges);
+    /// with ArchiveError when the ranges cannot be found in the xz index or
+    /// take more than `max_decoded` bytes to decode.
+    ArchiveReader(const std::filesystem::path& file, std::vector<XzStream::Range> ranges, std::uint64_t max_decoded);
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;

@@ -25,7 +25,7 @@ namespace {
 using Core::FileTools::RelPath;
 using Entry = FileInfos::value_type;
 
-/// Members are decoded from their blocks only while they make up at most
+/// Members are decoded from their blocks only while that decodes at most
 /// this fraction (1/N) of the tar stream.
 constexpr std::uint64_t PARTIAL_DECODING_LIMIT = 3;
 
@@ -174,9 +174,10 @@ std::unique_ptr<ArchiveReader> TarXzArchive::partial_reader(const FileRefs& want
         }
     }
     // Most of the archive is decoded faster whole, in parallel.
-    if (total > index->tar_size / PARTIAL_DECODING_LIMIT) return nullptr;
+    const std::uint64_t limit = index->tar_size / PARTIAL_DECODING_LIMIT;
+    if (total > limit) return nullptr;
     try {
-        return std::make_unique<ArchiveReader>(file, std::move(merged));
+        return std::make_unique<ArchiveReader>(file, std::move(merged), limit);
     } catch (const ArchiveError& e) {
         log().debug("%s: decoding all of it", e.what());
         return nullptr;

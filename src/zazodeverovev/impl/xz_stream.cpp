@@ -246,10 +246,10 @@ XzStream::XzStream(const std::filesystem::path& file, Settings settings) : state
 
     const unsigned threads = settings.threads ? settings.threads : processors();
     std::string single;
-    if (threads < 2) {
-        single = "one processor";
-    } else if (s.blocks == 1) {
+    if (s.blocks == 1) {
         single = "the archive is one xz block";
+    } else if (threads < 2) {
+        single = "one processor";
     } else if (s.blocks == 0) {
         single = "the archive's xz index cannot be read";
     }
@@ -273,7 +273,7 @@ XzStream::XzStream(const std::filesystem::path& file, Settings settings) : state
     if (ret != LZMA_OK) throw ArchiveError("Cannot start the xz decoder: " + describe(ret));
 }
 
-XzStream::XzStream(const std::filesystem::path& file, std::vector<Range> ranges)
+XzStream::XzStream(const std::filesystem::path& file, std::vector<Range> ranges, std::uint64_t max_decoded)
     : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.open(file);
@@ -287,12 +287,30 @@ XzStream::XzStream(const std::filesystem::path& file, std::vector<Range> ranges)
         last = r.end;
         wanted += r.end - r.begin;
     }
+    // What decoding takes: a range that starts beyond the one before,
+    // within the same block, goes on decoding; any other starts at its
+    // block.
+    std::uint64_t work = 0, decoded_to = 0, block_end = 0;
+    for (const Range& r : ranges) {
+        lzma_index_iter iter;
+        lzma_index_iter_init(&iter, s.index);
+        if (lzma_index_iter_locate(&iter, r.begin)) continue;
+        const std::uint64_t start = iter.block.uncompressed_file_offset;
+        const bool goes_on = decoded_to > start && decoded_to <= r.begin && r.begin < block_end;
+        work += r.end - (goes_on ? decoded_to : start);
+        decoded_to = r.end;
+        block_end = start + iter.block.uncompressed_size;
+    }
+    if (work > max_decoded) {
+        throw ArchiveError("decoding the wanted parts takes " + std::to_string(work) + " of " +
+                           std::to_string(size) + " bytes");
+    }
     s.partial = true;
     s.ranges = std::move(ranges);
     if (!s.ranges.empty()) s.wanted = s.ranges.front().begin;
-    log().debug("Decoding %d parts of %s (%d of %d bytes) from their xz blocks",
+    log().debug("Decoding %d parts of %s (%d of %d bytes, %d decoded) from their xz blocks",
                 static_cast<std::int64_t>(s.ranges.size()), file.string(), static_cast<std::int64_t>(wanted),
-                static_cast<std::int64_t>(size));
+                static_cast<std::int64_t>(size), static_cast<std::int64_t>(work));
 }
 
 XzStream::~XzStream() = default;

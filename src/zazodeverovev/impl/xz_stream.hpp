@@ -36,9 +36,10 @@ public:
     /// not overlapping), one after the other, in the caller's thread; each
     /// is decoded from the start of the xz block that holds its first byte,
     /// found with the xz index. Fails with OSError when the file cannot be
-    /// opened and with ArchiveError when its index cannot be read or does
-    /// not hold the ranges.
-    XzStream(const std::filesystem::path& file, std::vector<Range> ranges);
+    /// opened and with ArchiveError when its index cannot be read, does not
+    /// hold the ranges, or when decoding them would take more than
+    /// `max_decoded` bytes (counted from the start of each block).
+    XzStream(const std::filesystem::path& file, std::vector<Range> ranges, std::uint64_t max_decoded);
     ~XzStream();
     XzStream(const XzStream&) = delete;
     XzStream& operator=(const XzStream&) = delete;
