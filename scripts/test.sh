@@ -1,6 +1,7 @@
 #!/bin/sh
 # Sets up the machine and runs every test twice: in a normal build and in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer; then runs each
+# fuzz target for a few seconds on its seed corpus.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 sh "$root/scripts/setup.sh"
@@ -12,3 +13,5 @@ ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
 sh "$root/scripts/build.sh" "$root/build-sanitize" -DVERUVIZAVER_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-sanitize" -j "$jobs" --output-on-failure
+
+sh "$root/scripts/fuzz.sh" "${VERUVIZAVER_FUZZ_SECONDS:-10}"

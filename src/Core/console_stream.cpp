@@ -91,7 +91,7 @@ void ConsoleStream::set_policy_locked(bool is_terminal) const {
     }
 }
 
-void ConsoleStream::decide_policy() const {
+void ConsoleStream::decide_policy(const std::source_location& where) const {
     {
         std::lock_guard guard(mutex_);
         if (policy_decided_) return;
@@ -102,13 +102,13 @@ void ConsoleStream::decide_policy() const {
     }
     if (which_ != Which::Out) return;
     // A bad value fails this call alone; the stream keeps its own answer.
-    std::optional<bool> declared = env_is_stdout_terminal();
+    std::optional<bool> declared = env_is_stdout_terminal(where);
     std::lock_guard guard(mutex_);
     if (declared && capture_ == nullptr) set_policy_locked(*declared);
 }
 
 void ConsoleStream::write(std::string_view text) {
-    decide_policy();
+    decide_policy(std::source_location::current());
     std::lock_guard guard(mutex_);
     if (text.empty()) return;
     if (live_shown_ > 0) {
@@ -149,7 +149,7 @@ void ConsoleStream::draw_live_locked() {
 }
 
 void ConsoleStream::show_live(const std::vector<std::string>& lines) {
-    decide_policy();
+    decide_policy(std::source_location::current());
     std::lock_guard guard(mutex_);
     live_ = true;
     live_lines_ = lines;
@@ -181,14 +181,14 @@ void ConsoleStream::flush() {
     if (capture_ == nullptr) Platform::flush_std(platform_stream(which_));
 }
 
-bool ConsoleStream::is_terminal() const {
-    decide_policy();
+bool ConsoleStream::is_terminal(std::source_location where) const {
+    decide_policy(where);
     std::lock_guard guard(mutex_);
     return is_terminal_;
 }
 
-bool ConsoleStream::keeps_escapes() const {
-    decide_policy();
+bool ConsoleStream::keeps_escapes(std::source_location where) const {
+    decide_policy(where);
     std::lock_guard guard(mutex_);
     return keeps_escapes_;
 }

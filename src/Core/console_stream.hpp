@@ -21,6 +21,7 @@
 /// scrolls up above the display instead of running into it.
 
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,10 +39,11 @@ public:
     void flush();
 
     /// Whether the stream counts as a terminal (for drawing live displays).
-    /// On first use this works out the policy, which may fail (above).
-    bool is_terminal() const;
+    /// On first use this works out the policy, which may fail (above); a
+    /// warning about the variables then names `where`.
+    bool is_terminal(std::source_location where = std::source_location::current()) const;
     /// Whether escape sequences reach the stream.
-    bool keeps_escapes() const;
+    bool keeps_escapes(std::source_location where = std::source_location::current()) const;
 
     /// Shows `lines` as the live lines, in place of those shown before (no
     /// lines: erases them). While other output has left a line open, they
@@ -61,7 +63,7 @@ public:
     explicit ConsoleStream(Which which);
 
 private:
-    void decide_policy() const;
+    void decide_policy(const std::source_location& where) const;
     void set_policy_locked(bool is_terminal) const;
     void write_raw_locked(std::string_view text);
     void draw_live_locked();

@@ -121,7 +121,7 @@ void reset_env_options() {
 // shown, and either may end up writing to standard output, whose stream
 // asks for these options in turn.
 
-std::optional<bool> env_is_stdout_terminal() {
+std::optional<bool> env_is_stdout_terminal(std::source_location where) {
     EnvOptions& options = env_options();
     {
         std::lock_guard guard(options.mutex);
@@ -140,7 +140,8 @@ std::optional<bool> env_is_stdout_terminal() {
     if (first && value == true && !getenv_text(TERMINAL_WIDTH_OPTION)) {
         issue_warning(std::string(IS_TERMINAL_OPTION) + " is set to " + *text + " but " +
                       std::string(TERMINAL_WIDTH_OPTION) +
-                      " is not set. Using default terminal width of 80 characters.");
+                      " is not set. Using default terminal width of 80 characters.",
+                      where);
     }
     return value;
 }

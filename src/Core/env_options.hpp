@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -68,9 +69,10 @@ auto parse_env_var(Ctor&& ctor, std::string_view type_name, std::string_view nam
 }
 
 /// `VYR_STDOUT_IS_TERMINAL` as a boolean, absent when unset. When it is true
-/// and `VYR_STDOUT_WIDTH` is unset, a warning says that the width of 80 is
-/// used (once: the result is kept for the process).
-std::optional<bool> env_is_stdout_terminal();
+/// and `VYR_STDOUT_WIDTH` is unset, a warning attributed to `where` says that
+/// the width of 80 is used (once: the result is kept for the process).
+std::optional<bool> env_is_stdout_terminal(
+    std::source_location where = std::source_location::current());
 
 /// `VYR_STDOUT_WIDTH` as a number, 80 when unset, brought into the range
 /// from 0 (for zero and negative values) to `max_stdout_terminal_width`.

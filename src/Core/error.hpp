@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Core/stack_trace.hpp"
@@ -32,6 +33,9 @@ public:
     void set_cause(std::exception_ptr cause) noexcept { cause_ = std::move(cause); }
     /// Where the failure was made.
     const StackTrace& trace() const noexcept { return trace_; }
+    /// Takes over the call trace of another failure (one made while that
+    /// failure was handled, in its place).
+    void set_trace(StackTrace trace) noexcept { trace_ = std::move(trace); }
 
     /// The styled-type test: a type that declares a theme at type level
     /// overrides this and returns it (an empty theme counts).

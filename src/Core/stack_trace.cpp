@@ -15,11 +15,17 @@ namespace {
 // Start-up code of the loader, the C library and threads, when no `main`
 // bounds the trace.
 bool is_start_up_code(std::string_view name) {
-    static constexpr std::array<std::string_view, 11> kNames = {
-        "_start",          "__libc_start_main",   "__libc_start_call_main",
-        "start_thread",    "clone",               "clone3",
-        "mainCRTStartup",  "__tmainCRTStartup",   "BaseThreadInitThunk",
-        "RtlUserThreadStart", "execute_native_thread_routine"};
+    static constexpr std::array<std::string_view, 11> kNames = {"_start",
+                                                                "__libc_start_main",
+                                                                "__libc_start_call_main",
+                                                                "start_thread",
+                                                                "clone",
+                                                                "clone3",
+                                                                "mainCRTStartup",
+                                                                "__tmainCRTStartup",
+                                                                "BaseThreadInitThunk",
+                                                                "RtlUserThreadStart",
+                                                                "execute_native_thread_routine"};
     return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
 }
 
@@ -75,9 +81,9 @@ bool is_constructor(std::string_view name) {
 // std::invoke, std::bind, std::apply, std::visit and thread start.
 bool is_call_plumbing(std::string_view name) {
     static constexpr std::array<std::string_view, 16> kNames = {
-        "operator()",   "_M_invoke",    "__invoke_impl", "__invoke_r", "__invoke", "invoke",
-        "invoke_r",     "_M_call",      "__call",        "_M_run",     "apply",    "__apply_impl",
-        "__do_visit",   "__visit_invoke", "visit",       "_M_invoker"};
+        "operator()", "_M_invoke",      "__invoke_impl", "__invoke_r", "__invoke", "invoke",
+        "invoke_r",   "_M_call",        "__call",        "_M_run",     "apply",    "__apply_impl",
+        "__do_visit", "__visit_invoke", "visit",         "_M_invoker"};
     return std::find(kNames.begin(), kNames.end(), own_name(name)) != kNames.end();
 }
 
@@ -200,8 +206,8 @@ std::string format_stack_frames(const std::vector<StackFrame>& innermost_first,
         if (is_standard_library(frame, name)) {
             if (!is_call_plumbing(name)) shown.push_back({Kind::standard_library, {}});
         } else {
-            shown.push_back({is_framework(name) ? Kind::framework : Kind::program,
-                             frame_line(name, frame)});
+            shown.push_back(
+                {is_framework(name) ? Kind::framework : Kind::program, frame_line(name, frame)});
         }
     }
     // Runs of the standard library fold into one line; so do runs of the

@@ -30,7 +30,7 @@ struct StackFrame {
 };
 
 class StackTrace {
-public:
+  public:
     StackTrace() = default;
     /// The calls on the current thread's stack, leaving out the innermost
     /// `skip` frames besides this function's own.
@@ -41,7 +41,7 @@ public:
     /// the failure that the trace was captured for, if any.
     std::string to_string(std::string_view failure_type = {}) const;
 
-private:
+  private:
     std::vector<void*> frames_;
 };
 

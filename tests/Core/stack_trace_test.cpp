@@ -13,8 +13,8 @@ const std::string kStdFunction = "/usr/include/c++/12/bits/std_function.h";
 const std::string kInvoke = "/usr/include/c++/12/bits/invoke.h";
 
 StackFrame inlined(std::string function, std::string file, int line) {
-    return StackFrame{.function = std::move(function), .file = std::move(file), .line = line,
-                      .inlined = true};
+    return StackFrame{
+        .function = std::move(function), .file = std::move(file), .line = line, .inlined = true};
 }
 
 // What the platform gives for a failure in a run of the program: the loader
@@ -58,13 +58,13 @@ TEST(StackTraceTest, FormatsFramesAPersonReads) {
         std::vector<StackFrame> frames;
         std::string text;
     } cases[] = {
-        {"a run of the program",
-         kProgramRun,
+        {"a run of the program", kProgramRun,
          "  at main (src/vyr/build_zazodeverovev/entry_point.cpp:5)\n"
          "  at zazodeverovev::cli::main (src/zazodeverovev/cli/main.cpp:20)\n"
          "  ... 2 frames of Core\n"
          "  at lambda in zazodeverovev::cli::wrap (src/zazodeverovev/cli/group.cpp:41)\n"
-         "  at zazodeverovev::cli::force_error_command (src/zazodeverovev/cli/force_error.cpp:9)\n"},
+         "  at zazodeverovev::cli::force_error_command "
+         "(src/zazodeverovev/cli/force_error.cpp:9)\n"},
         {"standard algorithms fold into one line for each run",
          {{"ns::sort_all(std::vector<int>&)::{lambda(int, int)#1}::operator()(int, int) const",
            "src/ns/sort.cpp", 7},
@@ -172,8 +172,8 @@ TEST(StackTraceTest, LeavesOutTheConstructionOfTheFailure) {
 TEST(StackTraceTest, ResolvesTheProgramsOwnFunctionsFilesAndLines) {
     int line = 0;
     std::string text = capture_here(line).to_string();
-    std::string last = "  at Core::capture_here (tests/Core/stack_trace_test.cpp:" +
-                       std::to_string(line) + ")\n";
+    std::string last =
+        "  at Core::capture_here (tests/Core/stack_trace_test.cpp:" + std::to_string(line) + ")\n";
     EXPECT_TRUE(text.ends_with(last)) << text;
     EXPECT_NE(text.find("  at main"), std::string::npos) << text;
     for (const char* noise : {"??", "_start", "__libc_start", "_Function_handler", "0x"}) {
@@ -190,9 +190,10 @@ TEST(StackTraceTest, NamesALambdaByTheFunctionThatDefinesIt) {
     };
     body();
     std::string text = trace.to_string();
-    std::string last = "  at lambda in Core::StackTraceTest_NamesALambdaByTheFunctionThatDefinesIt_"
-                       "Test::TestBody (tests/Core/stack_trace_test.cpp:" +
-                       std::to_string(line) + ")\n";
+    std::string last =
+        "  at lambda in Core::StackTraceTest_NamesALambdaByTheFunctionThatDefinesIt_"
+        "Test::TestBody (tests/Core/stack_trace_test.cpp:" +
+        std::to_string(line) + ")\n";
     EXPECT_TRUE(text.ends_with(last)) << text;
 }
 

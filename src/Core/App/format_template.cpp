@@ -136,18 +136,26 @@ std::string group_digits(std::string_view digits, char separator, size_t every) 
 std::string apply_grouping(const Spec& spec, const std::string& lead, std::string body,
                            size_t every) {
     if (spec.grouping == 0) return body;
+    // Groups of four are those of binary, octal and hexadecimal digits.
+    auto in_number = [every](char c) {
+        return is_digit(c) || (every == 4 && std::isxdigit(static_cast<unsigned char>(c)));
+    };
     size_t run = 0;
-    while (run < body.size() && is_digit(body[run])) ++run;
+    while (run < body.size() && in_number(body[run])) ++run;
     std::string digits = body.substr(0, run);
     const std::string rest = body.substr(run);
-    std::string grouped = group_digits(digits, spec.grouping, every);
-    if (spec.fill == "0" && number_align(spec) == '=') {
-        while (lead.size() + grouped.size() + rest.size() < spec.width) {
-            digits.insert(digits.begin(), '0');
-            grouped = group_digits(digits, spec.grouping, every);
-        }
+    if (spec.fill == "0" && number_align(spec) == '=' && lead.size() + rest.size() < spec.width) {
+        // As few leading zeros as make the grouped digits fill the width (a
+        // group is never left to start with a separator), found at once:
+        // adding them one by one took time quadratic in the width.
+        const size_t wanted = spec.width - lead.size() - rest.size();
+        auto grouped_length = [every](size_t n) { return n == 0 ? 0 : n + (n - 1) / every; };
+        size_t count = std::max(digits.size(), wanted - wanted / (every + 1));
+        while (count > digits.size() && grouped_length(count - 1) >= wanted) --count;
+        while (grouped_length(count) < wanted) ++count;
+        digits.insert(0, count - digits.size(), '0');
     }
-    return grouped + rest;
+    return group_digits(digits, spec.grouping, every) + rest;
 }
 
 std::string sign_text(const Spec& spec, bool negative) {

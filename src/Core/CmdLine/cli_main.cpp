@@ -7,15 +7,15 @@
 
 namespace Core::CmdLine {
 
-RunFunction cli_main(RunFunction run, ExceptionHandler on_exception) {
-    return [run = std::move(run), on_exception = std::move(on_exception)]() -> Value {
+RunFunction cli_main(RunFunction run, ExceptionHandler on_exception, std::source_location where) {
+    return [run = std::move(run), on_exception = std::move(on_exception), where]() -> Value {
         Core::Win::init();
         Logging::basicConfig({.level = Logging::CRITICAL});
-        return handling_exceptions(on_exception, [&run]() -> Value {
+        return handling_exceptions(on_exception, [&run, &where]() -> Value {
             // Standard output settles first whether it counts as a terminal,
             // so that a bad VYR_STDOUT_IS_TERMINAL is reported like any user
             // error before anything is written, not in the middle of output.
-            (void)stdout_stream().is_terminal();
+            (void)stdout_stream().is_terminal(where);
             return run();
         });
     };

@@ -2,6 +2,7 @@
 /// `cli_main`: the outermost layer of a program's run.
 
 #include <functional>
+#include <source_location>
 
 #include "Core/CmdLine/exception_handler.hpp"
 
@@ -16,7 +17,9 @@ using RunFunction = std::function<Value()>;
 /// `handling_exceptions(on_exception)`, settles whether standard output
 /// counts as a terminal (a bad `VYR_STDOUT_IS_TERMINAL` fails here with a
 /// `UserError`) and calls `run`, whose result it returns.
-/// An empty `on_exception` means `handle_user_error`.
-RunFunction cli_main(RunFunction run, ExceptionHandler on_exception = {});
+/// An empty `on_exception` means `handle_user_error`. A warning about the
+/// variables of standard output names `where`, the caller's place.
+RunFunction cli_main(RunFunction run, ExceptionHandler on_exception = {},
+                     std::source_location where = std::source_location::current());
 
 }  // namespace Core::CmdLine

@@ -81,7 +81,8 @@ DeclaredCallback configure_logging_decorator(DeclaredCallback callback,
         "Set log file name to be used in logging configuration file with `${CLI_LOG_FILENAME}`.");
     log_file->advanced = true;
     callback.declare(log_file);
-    auto logging_config = Option::value({"--logging-config"}, path_type("FILE"), logging_config_help());
+    auto logging_config =
+        Option::value({"--logging-config"}, path_type("FILE"), logging_config_help());
     logging_config->advanced = true;
     callback.declare(logging_config);
     callback = debug_option(std::move(callback));

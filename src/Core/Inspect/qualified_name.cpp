@@ -30,8 +30,8 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
 // `at`: "()", "<<=", " new[]", or the type of a conversion operator.
 size_t operator_symbol_end(std::string_view s, size_t at) {
     static constexpr std::array<std::string_view, 40> kSymbols = {
-        "<=>", "<<=", ">>=", "->*", "()", "[]", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||",
-        "++",  "--",  "+=",  "-=",  "*=", "/=", "%=", "&=", "|=", "^=", "->", "+",  "-",  "*",
+        "<=>", "<<=", ">>=", "->*", "()", "[]", "<<", ">>", "<=", ">=", "==", "!=",  "&&", "||",
+        "++",  "--",  "+=",  "-=",  "*=", "/=", "%=", "&=", "|=", "^=", "->", "+",   "-",  "*",
         "/",   "%",   "^",   "&",   "|",  "~",  "!",  "=",  "<",  ">",  ",",  "\"\""};
     std::string_view rest = s.substr(at);
     for (std::string_view symbol : kSymbols) {
@@ -82,7 +82,8 @@ std::string mask_operators(std::string_view s) {
     for (size_t at = s.find(' '); at != std::string_view::npos; at = s.find(' ', at + 1)) {
         if (blank_before_scope_qualifiers(s, at)) masked[at] = '_';
     }
-    for (size_t at = s.find(kKeyword); at != std::string_view::npos; at = s.find(kKeyword, at + 1)) {
+    for (size_t at = s.find(kKeyword); at != std::string_view::npos;
+         at = s.find(kKeyword, at + 1)) {
         size_t symbol = at + kKeyword.size();
         if (at > 0 && is_identifier_char(s[at - 1])) continue;
         if (symbol < s.size() && is_identifier_char(s[symbol])) continue;

@@ -43,7 +43,8 @@ CustomSubstitutions& custom_substitutions() {
 
 /// Step 4: the log file name, from the option, a custom function or the
 /// per-user log directory of the application.
-std::filesystem::path compute_log_file(const ConfigureLoggingArgs& args, const std::string& app_name) {
+std::filesystem::path compute_log_file(const ConfigureLoggingArgs& args,
+                                       const std::string& app_name) {
     if (args.log_file) return *args.log_file;
     if (args.get_log_file) {
         log().debug([&](const LogCall& emit) {
@@ -90,7 +91,8 @@ std::optional<std::filesystem::path> compute_config_file(const ConfigureLoggingA
 }
 
 /// Step 9: the document of `file`, or the default one, laid over the base.
-Value read_logging_config(const std::optional<std::filesystem::path>& file, const std::string& level) {
+Value read_logging_config(const std::optional<std::filesystem::path>& file,
+                          const std::string& level) {
     std::error_code ec;
     Value document;
     if (file && std::filesystem::is_regular_file(*file, ec)) {
@@ -141,31 +143,36 @@ Value default_logging_config(std::string_view level) {
                                      {"filters", Sequence{"add_logging_indent_filter",
                                                           "add_color_level_name_filter"}}}}}},
         {"formatters",
-         Mapping{{"raw", Mapping{{"()", "ext://Core.Logging.PrefixedFormatter"},
-                                 {"prefix", "%(indent)s"},
-                                 {"format", "%(message)s"}}},
-                 {"detailed",
-                  Mapping{{"datefmt", "%Y-%m-%d %H:%M:%S"},
-                          {"format", "[%(asctime)s] %(thread)6d %(name)s:%(color_levelname)s: %(message)s"}}}}},
-        {"filters",
-         Mapping{{"add_logging_indent_filter", Mapping{{"()", "ext://Core.Logging.AddLoggingScopeIndentFilter"},
-                                                       {"record_field", "indent"},
-                                                       {"indent", "  "}}},
-                 {"add_color_level_name_filter", Mapping{{"()", "ext://Core.Logging.AddColorLevelNameFilter"},
-                                                         {"record_field", "color_levelname"}}}}},
+         Mapping{
+             {"raw", Mapping{{"()", "ext://Core.Logging.PrefixedFormatter"},
+                             {"prefix", "%(indent)s"},
+                             {"format", "%(message)s"}}},
+             {"detailed",
+              Mapping{{"datefmt", "%Y-%m-%d %H:%M:%S"},
+                      {"format",
+                       "[%(asctime)s] %(thread)6d %(name)s:%(color_levelname)s: %(message)s"}}}}},
+        {"filters", Mapping{{"add_logging_indent_filter",
+                             Mapping{{"()", "ext://Core.Logging.AddLoggingScopeIndentFilter"},
+                                     {"record_field", "indent"},
+                                     {"indent", "  "}}},
+                            {"add_color_level_name_filter",
+                             Mapping{{"()", "ext://Core.Logging.AddColorLevelNameFilter"},
+                                     {"record_field", "color_levelname"}}}}},
         {"loggers", Mapping{{"Core.Logging.LoggingScope", Mapping{{"level", "CRITICAL"}}}}},
     };
     Value config = App::set_config_source(document, text_source("by default"));
     if (level != "DEBUG") {
         Value& console = config.as_mapping()[key("handlers")].as_mapping()[key("console")];
         console.as_mapping().set(key("formatter"), "raw");
-        App::config_source(config)->set({"handlers", "console", "formatter"},
-                                        text_source("computed from " + std::string(level) + " logging level"));
+        App::config_source(config)->set(
+            {"handlers", "console", "formatter"},
+            text_source("computed from " + std::string(level) + " logging level"));
     }
     return config;
 }
 
-Mapping logging_substitutions(const std::string& app_name, const std::optional<std::string>& app_author,
+Mapping logging_substitutions(const std::string& app_name,
+                              const std::optional<std::string>& app_author,
                               const std::optional<std::string>& app_version) {
     const auto text = [](const std::filesystem::path& path) { return Value(path.string()); };
     const FileTools::AppId any_app{};
@@ -202,27 +209,32 @@ std::optional<Value> set_substitution(const std::string& name, Value value) {
 
 std::function<void(const LogCall&)> log_config(const Value& cfg) {
     return [&cfg](const LogCall& emit) {
-        emit("Final logging configuration:\n%s", TextTools::indent(Yaml::style_yaml(App::format_config(cfg)), "  "));
+        emit("Final logging configuration:\n%s",
+             TextTools::indent(Yaml::style_yaml(App::format_config(cfg)), "  "));
     };
 }
 
 void configure_logging(const ConfigureLoggingArgs& args) {
-    log().debug("Computing logging level by options: debug=%s, quiet=%s and verbose=%s", args.debug, args.quiet,
-                args.verbose);
+    log().debug("Computing logging level by options: debug=%s, quiet=%s and verbose=%s", args.debug,
+                args.quiet, args.verbose);
     const std::string level = logging_level_by_cli_options(args.debug, args.quiet, args.verbose);
     log().debug("Computed logging level: %s", level);
-    log().debug("Setting global logging level to %s. Logging config can use it by ext://Core.Logging.level", level);
+    log().debug(
+        "Setting global logging level to %s. Logging config can use it by ext://Core.Logging.level",
+        level);
     set_logging_level(level);
 
     const std::string app_name = args.app_name ? *args.app_name : App::default_app_name();
     const std::filesystem::path log_file = compute_log_file(args, app_name);
-    log().debug("Setting global logging file name to %s. Logging config can use it by ${CLI_LOG_FILENAME}",
-                log_file);
+    log().debug(
+        "Setting global logging file name to %s. Logging config can use it by ${CLI_LOG_FILENAME}",
+        log_file);
     set_log_filename(log_file);
 
     const Value document = read_logging_config(compute_config_file(args, app_name), level);
 
-    const Mapping substitutions = logging_substitutions(app_name, args.app_author, args.app_version);
+    const Mapping substitutions =
+        logging_substitutions(app_name, args.app_author, args.app_version);
     log().debug([&](const LogCall& emit) {
         emit("Available substitutions:\n%s", describe_substitutions(substitutions));
     });

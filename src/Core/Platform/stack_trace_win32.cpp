@@ -17,8 +17,8 @@ StackTrace StackTrace::capture(int skip) {
     constexpr int kMaxFrames = 62;
     void* frames[kMaxFrames];
     // Frame 0 is this function.
-    USHORT count = ::RtlCaptureStackBackTrace(static_cast<DWORD>(1 + skip), kMaxFrames, frames,
-                                              nullptr);
+    USHORT count =
+        ::RtlCaptureStackBackTrace(static_cast<DWORD>(1 + skip), kMaxFrames, frames, nullptr);
     StackTrace trace;
     for (USHORT i = 0; i < count; ++i) trace.frames_.push_back(frames[i]);
     return trace;

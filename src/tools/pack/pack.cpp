@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "Core/TextTools/detail/unicode.hpp"
+#include "Core/TextTools/utf8.hpp"
 #include "Core/UserError.hpp"
 #include "Core/resources.hpp"
 #include "Halvern/detail/vyr/progress.hpp"
@@ -18,7 +18,7 @@ using Core::FileTools::RelPath;
 /// member names must be.
 bool is_utf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        const auto decoded = Core::TextTools::detail::decode_utf8(text, i);
+        const auto decoded = Core::TextTools::decode_utf8(text, i);
         if (decoded.code_point < 0) return false;
         i += decoded.length;
     }

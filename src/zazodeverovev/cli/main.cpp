@@ -3,6 +3,7 @@
 #include "Core/process_arguments.hpp"
 #include "Core/run_main.hpp"
 #include "Core/user_break.hpp"
+#include "Halvern/detail/vyr/show_warning.hpp"
 #include "zazodeverovev/cli/commands.hpp"
 #include "zazodeverovev/cli/zazodeverovev_group.hpp"
 #include "zazodeverovev/impl/archive_reader.hpp"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     impl::use_utf8_character_set();
     Core::set_process_arguments(argc, argv);
     Core::install_user_break_handler();
+    Halvern::detail::vyr::install_show_warning();
     return Core::run_main([] {
         zazodeverovev();
         register_nop();

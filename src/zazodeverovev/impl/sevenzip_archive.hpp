@@ -21,7 +21,9 @@ public:
     /// absolute names, names that climb out with "..", links and other
     /// special members fail with ArchiveError, as does a broken archive and
     /// a member that `expected` lists with a smaller size (refused before it
-    /// grows beyond that size).
+    /// grows beyond that size). Directories are reached without following
+    /// links (see `Destination`); what was written is flushed to disk
+    /// before the call returns.
     void extract_all(const std::filesystem::path& dest_dir,
                      Core::sevenzip::ExtractCallback& callback, const FileInfos& expected = {});
 

@@ -32,8 +32,11 @@ public:
     /// archive lacks and, when the archive breaks, all that remain. Each
     /// file is written under a temporary name and renamed into place, with
     /// the modification time of `wanted`, only when it is complete and of
-    /// the size and digest of `wanted`. A console interrupt
-    /// ends the pass with UserBreak; the file being written is dropped.
+    /// the size and digest of `wanted`; a member larger than `wanted` says
+    /// is refused before it grows beyond that size. Directories are reached
+    /// without following links (see `Destination`). What the pass wrote is
+    /// flushed to disk before it returns. A console interrupt ends the pass
+    /// with UserBreak; the file being written is dropped.
     void extract(const FileRefs& wanted, const std::filesystem::path& dest_dir, const FileDone& done);
 
 private:

@@ -38,6 +38,11 @@ TEST(FormatValue, SpecsOfTextsAndNumbers) {
         {8, "#o", "0o10"},
         {1234567, ",", "1,234,567"},
         {1234, "09,", "0,001,234"},
+        {1234, "06,", "01,234"},
+        {1234, "05,", "1,234"},
+        {-1234, "08,", "-001,234"},
+        {65535, "010_x", "0_0000_ffff"},
+        {0xabcde, "_X", "A_BCDE"},
         {-1234567, "_", "-1_234_567"},
         {65535, "_x", "ffff"},
         {1048575, "_b", "1111_1111_1111_1111_1111"},
@@ -75,6 +80,15 @@ TEST(FormatValue, SpecsOfTextsAndNumbers) {
         SCOPED_TRACE(repr(c.value) + " with '" + c.spec + "'");
         EXPECT_EQ(format_value(c.value, c.spec), c.expected);
     }
+}
+
+TEST(FormatValue, ZeroPaddingWithGroupingAtTheLargestWidth) {
+    // 750,001 digits in groups of three: a comma never comes first.
+    const std::string text = format_value(1234, "01000000,");
+    EXPECT_EQ(text.size(), 1'000'001u);
+    EXPECT_EQ(text.substr(0, 6), "0,000,");
+    EXPECT_EQ(text.substr(text.size() - 8), ",001,234");
+    EXPECT_EQ(format_value(true, "050505,").size(), 50'505u);
 }
 
 TEST(FormatValue, RefusesSpecsTheKindDoesNotTake) {

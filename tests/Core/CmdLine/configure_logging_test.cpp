@@ -23,7 +23,7 @@ namespace Core::CmdLine {
 namespace {
 
 class Messages : public Logging::Handler {
-public:
+  public:
     void emit(Logging::LogRecord& record) override {
         format(record);  // fills in the message
         texts.push_back(record.message);
@@ -36,7 +36,7 @@ using Call = std::tuple<std::string, std::optional<std::string>, std::optional<s
 /// A root context "prog" with a command context below it, the per-user
 /// directories in a fresh directory, and the layer's messages kept.
 class LoggingLayer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_STATE_HOME"}) {
             env_.set(name, temp_.path().string().c_str());
@@ -99,21 +99,21 @@ TEST_F(LoggingLayer, DeclaresTheSixOptionsInOrder) {
          {configure_logging(body()), configure_logging(LoggingLayerSettings{})(body())}) {
         std::vector<std::string> names;
         for (const ParamPtr& p : wrapped.params) names.push_back(p->name);
-        EXPECT_EQ(names, (std::vector<std::string>{"debug_logging_config", "log_file", "logging_config",
-                                                   "debug", "quiet", "verbose"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"debug_logging_config", "log_file",
+                                                   "logging_config", "debug", "quiet", "verbose"}));
     }
 }
 
 TEST_F(LoggingLayer, TakesThePathsOutAndNamesTheApplicationOnce) {
-    const DeclaredCallback wrapped = configure_logging(
-        LoggingLayerSettings{.get_log_file = recording_log_file(), .app_author = "me", .app_version = "1.0"})(body());
+    const DeclaredCallback wrapped = configure_logging(LoggingLayerSettings{
+        .get_log_file = recording_log_file(), .app_author = "me", .app_version = "1.0"})(body());
     const std::string missing = (temp_.path() / "missing.yaml").string();
-    Mapping seen = call(wrapped, Mapping{{"log_file", Value()},
-                                         {"logging_config", PathValue{missing}},
-                                         {"x", 1}});
+    Mapping seen = call(
+        wrapped, Mapping{{"log_file", Value()}, {"logging_config", PathValue{missing}}, {"x", 1}});
     EXPECT_EQ(seen, (Mapping{{"x", 1}}));
-    EXPECT_EQ(messages_->texts, (std::vector<std::string>{"Logging config file from CLI args: " + missing,
-                                                          "Application from prog_name: prog"}));
+    EXPECT_EQ(messages_->texts,
+              (std::vector<std::string>{"Logging config file from CLI args: " + missing,
+                                        "Application from prog_name: prog"}));
     ASSERT_EQ(calls_.size(), 1u);
     EXPECT_EQ(calls_[0], (Call{"prog", "me", "1.0"}));
 
@@ -121,15 +121,17 @@ TEST_F(LoggingLayer, TakesThePathsOutAndNamesTheApplicationOnce) {
     messages_->texts.clear();
     seen = call(wrapped, Mapping{{"log_file", Value()}, {"logging_config", Value()}});
     EXPECT_EQ(seen, Mapping());
-    EXPECT_EQ(messages_->texts, (std::vector<std::string>{"Logging config file from CLI args: None"}));
+    EXPECT_EQ(messages_->texts,
+              (std::vector<std::string>{"Logging config file from CLI args: None"}));
     EXPECT_EQ(calls_.size(), 2u);
 }
 
 TEST_F(LoggingLayer, AGivenNameAndLogFileAreUsedAsTheyAre) {
-    const DeclaredCallback wrapped =
-        configure_logging_decorator(body(), {.get_log_file = recording_log_file(), .app_name = "tool"});
+    const DeclaredCallback wrapped = configure_logging_decorator(
+        body(), {.get_log_file = recording_log_file(), .app_name = "tool"});
     call(wrapped, Mapping{{"log_file", PathValue{"given.log"}}, {"logging_config", Value()}});
-    EXPECT_EQ(messages_->texts, (std::vector<std::string>{"Logging config file from CLI args: None"}));
+    EXPECT_EQ(messages_->texts,
+              (std::vector<std::string>{"Logging config file from CLI args: None"}));
     // The log file was given, so no function computes one.
     EXPECT_TRUE(calls_.empty());
 }

@@ -95,8 +95,8 @@ TEST(QualifiedNameTest, ReadableFunctionNamesForCallTraces) {
         {"operator new(unsigned long)", "operator new"},
         {"ns::V::operator " + kString + "() const", "ns::V::operator std::string"},
         // Template arguments as a person writes them, long lists elided.
-        {"std::vector<" + kString + ", std::allocator<" + kString +
-             " > >::_M_realloc_insert<" + kString + " const&>(int)",
+        {"std::vector<" + kString + ", std::allocator<" + kString + " > >::_M_realloc_insert<" +
+             kString + " const&>(int)",
          "std::vector<std::string>::_M_realloc_insert<std::string const&>"},
         {"std::map<" + kString + ", int, std::less<" + kString + " >, std::allocator<std::pair<" +
              kString + " const, int> > >::at(" + kString + " const&)",

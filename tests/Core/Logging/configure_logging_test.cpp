@@ -37,8 +37,9 @@ TEST(LoggingLevelByCliOptions, DebugWinsAndQuietOnlyLowersVerbose) {
         bool debug, quiet, verbose;
         const char* level;
     } cases[] = {
-        {false, false, false, "CRITICAL"}, {false, true, false, "CRITICAL"}, {false, false, true, "INFO"},
-        {false, true, true, "WARNING"},    {true, false, false, "DEBUG"},    {true, true, true, "DEBUG"},
+        {false, false, false, "CRITICAL"}, {false, true, false, "CRITICAL"},
+        {false, false, true, "INFO"},      {false, true, true, "WARNING"},
+        {true, false, false, "DEBUG"},     {true, true, true, "DEBUG"},
         {true, true, false, "DEBUG"},
     };
     for (const auto& c : cases) {
@@ -61,7 +62,12 @@ TEST(DefaultLoggingConfig, EveryValueIsByDefaultButTheFormatterChosenByLevel) {
         App::ensure_full_config_source(config);
         const App::CfgPath formatter{"handlers", "console", "formatter"};
         const bool debug = std::string(level) == "DEBUG";
-        EXPECT_EQ(config.as_mapping().at("handlers").as_mapping().at("console").as_mapping().at("formatter"),
+        EXPECT_EQ(config.as_mapping()
+                      .at("handlers")
+                      .as_mapping()
+                      .at("console")
+                      .as_mapping()
+                      .at("formatter"),
                   Value(debug ? "detailed" : "raw"));
         EXPECT_EQ(source_of(config, formatter),
                   debug ? "by default" : "computed from " + std::string(level) + " logging level");
@@ -76,7 +82,7 @@ TEST(DefaultLoggingConfig, EveryValueIsByDefaultButTheFormatterChosenByLevel) {
 /// The process's per-user and machine-wide directories moved into a fresh
 /// directory, and the messages of "Core.Logging.configure_logging" kept.
 class ConfigureLogging : public testing::RootLoggingTest {
-protected:
+  protected:
     void SetUp() override {
         for (const auto& [name, dir] : {std::pair{"HOME", "home"},
                                         {"XDG_CONFIG_HOME", "config"},
@@ -104,13 +110,15 @@ protected:
 
     /// Writes a logging document for the application into the directory
     /// `directory` of the fresh directory.
-    std::filesystem::path write_document(const std::string& directory, const std::string& text) const {
+    std::filesystem::path write_document(const std::string& directory,
+                                         const std::string& text) const {
         return temp_.write(directory + "/" + kApp + "-logging.yaml", text);
     }
 
     std::vector<std::string> messages() const {
         std::vector<std::string> texts;
-        for (const auto& seen : messages_->records) texts.push_back(TextTools::strip_ansi(seen.message));
+        for (const auto& seen : messages_->records)
+            texts.push_back(TextTools::strip_ansi(seen.message));
         return texts;
     }
     /// Whether `message` was logged.
@@ -121,7 +129,8 @@ protected:
 
     TempDir temp_;
     ScopedEnv env_;
-    std::shared_ptr<testing::CaptureHandler> messages_ = std::make_shared<testing::CaptureHandler>();
+    std::shared_ptr<testing::CaptureHandler> messages_ =
+        std::make_shared<testing::CaptureHandler>();
 };
 
 /// A document whose console writes "<tag>: message" to standard output.
@@ -133,7 +142,9 @@ std::string console_document(const std::string& tag) {
            "    formatter: tagged\n"
            "formatters:\n"
            "  tagged:\n"
-           "    format: '" + tag + ": %(message)s'\n"
+           "    format: '" +
+           tag +
+           ": %(message)s'\n"
            "root:\n"
            "  level: DEBUG\n"
            "  handlers: [console]\n";
@@ -144,7 +155,8 @@ TEST_F(ConfigureLogging, DefaultRunLogsEveryStepInOrder) {
     const std::vector<std::string> expected = {
         "Computing logging level by options: debug=False, quiet=False and verbose=True",
         "Computed logging level: INFO",
-        "Setting global logging level to INFO. Logging config can use it by ext://Core.Logging.level",
+        "Setting global logging level to INFO. Logging config can use it by "
+        "ext://Core.Logging.level",
         "Setting global logging file name to " + dir("x.log").string() +
             ". Logging config can use it by ${CLI_LOG_FILENAME}",
         "Computing logging configuration file with default algorithm",
@@ -158,41 +170,43 @@ TEST_F(ConfigureLogging, DefaultRunLogsEveryStepInOrder) {
     EXPECT_TRUE(seen[expected.size()].starts_with("Available substitutions:\n    ${HOME} -> '" +
                                                   dir("home").string() + "'\n"))
         << seen[expected.size()];
-    EXPECT_EQ(seen.back(), "Final logging configuration:\n"
-                           "  disable_existing_loggers: false # by default\n"
-                           "  version: 1 # by default\n"
-                           "  root:\n"
-                           "      level: 'ext://Core.Logging.level' # by default\n"
-                           "      handlers:\n"
-                           "          - 'console' # by default\n"
-                           "  handlers:\n"
-                           "      console:\n"
-                           "          (): 'stream_handler' # by default\n"
-                           "          stream: 'ext://stdout' # by default\n"
-                           "          formatter: 'raw' # computed from INFO logging level\n"
-                           "          filters:\n"
-                           "              - 'add_logging_indent_filter' # by default\n"
-                           "              - 'add_color_level_name_filter' # by default\n"
-                           "  formatters:\n"
-                           "      raw:\n"
-                           "          (): 'ext://Core.Logging.PrefixedFormatter' # by default\n"
-                           "          prefix: '%(indent)s' # by default\n"
-                           "          format: '%(message)s' # by default\n"
-                           "      detailed:\n"
-                           "          datefmt: '%Y-%m-%d %H:%M:%S' # by default\n"
-                           "          format: '[%(asctime)s] %(thread)6d %(name)s:%(color_levelname)s: %(message)s' "
-                           "# by default\n"
-                           "  filters:\n"
-                           "      add_logging_indent_filter:\n"
-                           "          (): 'ext://Core.Logging.AddLoggingScopeIndentFilter' # by default\n"
-                           "          record_field: 'indent' # by default\n"
-                           "          indent: '  ' # by default\n"
-                           "      add_color_level_name_filter:\n"
-                           "          (): 'ext://Core.Logging.AddColorLevelNameFilter' # by default\n"
-                           "          record_field: 'color_levelname' # by default\n"
-                           "  loggers:\n"
-                           "      Core.Logging.LoggingScope:\n"
-                           "          level: 'CRITICAL' # by default");
+    EXPECT_EQ(
+        seen.back(),
+        "Final logging configuration:\n"
+        "  disable_existing_loggers: false # by default\n"
+        "  version: 1 # by default\n"
+        "  root:\n"
+        "      level: 'ext://Core.Logging.level' # by default\n"
+        "      handlers:\n"
+        "          - 'console' # by default\n"
+        "  handlers:\n"
+        "      console:\n"
+        "          (): 'stream_handler' # by default\n"
+        "          stream: 'ext://stdout' # by default\n"
+        "          formatter: 'raw' # computed from INFO logging level\n"
+        "          filters:\n"
+        "              - 'add_logging_indent_filter' # by default\n"
+        "              - 'add_color_level_name_filter' # by default\n"
+        "  formatters:\n"
+        "      raw:\n"
+        "          (): 'ext://Core.Logging.PrefixedFormatter' # by default\n"
+        "          prefix: '%(indent)s' # by default\n"
+        "          format: '%(message)s' # by default\n"
+        "      detailed:\n"
+        "          datefmt: '%Y-%m-%d %H:%M:%S' # by default\n"
+        "          format: '[%(asctime)s] %(thread)6d %(name)s:%(color_levelname)s: %(message)s' "
+        "# by default\n"
+        "  filters:\n"
+        "      add_logging_indent_filter:\n"
+        "          (): 'ext://Core.Logging.AddLoggingScopeIndentFilter' # by default\n"
+        "          record_field: 'indent' # by default\n"
+        "          indent: '  ' # by default\n"
+        "      add_color_level_name_filter:\n"
+        "          (): 'ext://Core.Logging.AddColorLevelNameFilter' # by default\n"
+        "          record_field: 'color_levelname' # by default\n"
+        "  loggers:\n"
+        "      Core.Logging.LoggingScope:\n"
+        "          level: 'CRITICAL' # by default");
 }
 
 TEST_F(ConfigureLogging, TheLastFileFoundIsReadAndNoOther) {
@@ -230,11 +244,13 @@ TEST_F(ConfigureLogging, FinalConfigurationNamesTheSourceOfEveryValue) {
     configure_logging({.logging_config_file = file, .app_name = kApp});
     const std::string final_message = messages().back();
     const std::string from = "from " + file.string();
-    EXPECT_EQ(final_message, "Final logging configuration:\n"
-                             "  disable_existing_loggers: false # by default\n"
-                             "  version: 1 # by default\n"
-                             "  root:\n"
-                             "      level: 'ERROR' # " + from + ":2:10");
+    EXPECT_EQ(final_message,
+              "Final logging configuration:\n"
+              "  disable_existing_loggers: false # by default\n"
+              "  version: 1 # by default\n"
+              "  root:\n"
+              "      level: 'ERROR' # " +
+                  from + ":2:10");
     // The text is coloured; the colours are removed where the stream is no
     // terminal.
     EXPECT_NE(messages_->records.back().message, final_message);
@@ -260,24 +276,29 @@ TEST_F(ConfigureLogging, OnlyFilenameValuesAreSubstituted) {
     EXPECT_EQ(TempDir::read_file(dir("state/log") / (std::string(kApp) + ".log")),
               "${USER_LOG_DIR} into the file\n");
     const std::string final_message = messages().back();
-    EXPECT_NE(final_message.find("filename: '" + (dir("state/log") / kApp).string() + ".log' # from "),
-              std::string::npos)
+    EXPECT_NE(
+        final_message.find("filename: '" + (dir("state/log") / kApp).string() + ".log' # from "),
+        std::string::npos)
         << final_message;
 }
 
 TEST_F(ConfigureLogging, SubstitutionTableAndCustomSubstitutions) {
+    // The log file name is set once per process: by this test or an earlier one.
+    set_log_filename(dir("cli.log"));
+    ASSERT_TRUE(log_filename().has_value());
     const Mapping table = logging_substitutions("app", std::string(), "2.0");
     std::vector<std::string> names;
     for (const auto& [name, value] : table) {
         names.push_back(name.as_text());
         EXPECT_TRUE(value.is_text()) << name.as_text();
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"HOME", "EXE_DIR", "USER_DIR", "USER_DATA_DIR", "USER_CONFIG_DIR",
-                                               "USER_CACHE_DIR", "SITE_DATA_DIR", "SITE_CONFIG_DIR", "USER_LOG_DIR",
+    EXPECT_EQ(names, (std::vector<std::string>{"HOME", "EXE_DIR", "USER_DIR", "USER_DATA_DIR",
+                                               "USER_CONFIG_DIR", "USER_CACHE_DIR", "SITE_DATA_DIR",
+                                               "SITE_CONFIG_DIR", "USER_LOG_DIR",
                                                "CLI_LOG_FILENAME", "APP_NAME", "APP_VERSION"}));
     EXPECT_EQ(table.at("USER_LOG_DIR"), Value(dir("state/log").string()));
     EXPECT_EQ(table.at("USER_CONFIG_DIR"), Value(dir("config").string()));
-    EXPECT_EQ(table.at("CLI_LOG_FILENAME"), Value(*log_filename()));
+    EXPECT_EQ(table.at("CLI_LOG_FILENAME").as_text(), *log_filename());
 
     EXPECT_EQ(set_substitution("HOME", "/custom/home"), std::nullopt);
     EXPECT_EQ(set_substitution("HOME", "/custom/other"), Value("/custom/home"));
@@ -289,19 +310,23 @@ TEST_F(ConfigureLogging, SubstitutionTableAndCustomSubstitutions) {
 
 TEST_F(ConfigureLogging, CustomFunctionsAreDescribedByTheirDeclaration) {
     const auto document = temp_.write("computed.yaml", console_document("computed"));
-    const GetFileFunction no_log_file = [](const std::string&, const std::optional<std::string>&,
-                                           const std::optional<std::string>&) -> std::optional<std::string> {
+    const GetFileFunction no_log_file =
+        [](const std::string&, const std::optional<std::string>&,
+           const std::optional<std::string>&) -> std::optional<std::string> {
         return std::nullopt;
     };
-    const GetFileFunction logging_cfg = [&](const std::string& app, const std::optional<std::string>& author,
-                                            const std::optional<std::string>& version) -> std::optional<std::string> {
+    const GetFileFunction logging_cfg =
+        [&](const std::string& app, const std::optional<std::string>& author,
+            const std::optional<std::string>& version) -> std::optional<std::string> {
         EXPECT_EQ(app, kApp);
         EXPECT_EQ(author, "me");
         EXPECT_EQ(version, std::nullopt);
         return document.string();
     };
     CapturedStream out(stdout_stream(), false);
-    configure_logging({.get_logging_cfg = logging_cfg, .get_log_file = no_log_file, .app_name = kApp,
+    configure_logging({.get_logging_cfg = logging_cfg,
+                       .get_log_file = no_log_file,
+                       .app_name = kApp,
                        .app_author = "me"});
     get_logger("t.configure").debug("x");
     EXPECT_EQ(out.text(), "computed: x\n");
@@ -324,7 +349,8 @@ TEST_F(ConfigureLogging, FailuresOfReadingSubstitutingAndApplying) {
             FAIL() << "no failure";
         } catch (const UserError&) {
             std::vector<std::string> lines;
-            for (const Value& line : nested_error_messages(std::current_exception())) lines.push_back(to_string(line));
+            for (const Value& line : nested_error_messages(std::current_exception()))
+                lines.push_back(to_string(line));
             ASSERT_GE(lines.size(), 3u) << ::testing::PrintToString(lines);
             EXPECT_EQ(lines[0], "while reading logging configuration file " + file.string());
             EXPECT_EQ(lines[1], "while parsing YAML");
@@ -357,8 +383,9 @@ TEST_F(ConfigureLogging, FailuresOfReadingSubstitutingAndApplying) {
     }
     {
         SCOPED_TRACE("unknown placeholder");
-        const auto file = temp_.write("placeholder.yaml",
-                                      "handlers:\n  h:\n    (): file_handler\n    filename: ${NOPE}/x.log\n");
+        const auto file =
+            temp_.write("placeholder.yaml",
+                        "handlers:\n  h:\n    (): file_handler\n    filename: ${NOPE}/x.log\n");
         EXPECT_THROW(configure_logging({.logging_config_file = file, .app_name = kApp}), KeyError);
     }
 }

@@ -71,9 +71,10 @@ void expect_readable(const std::vector<std::string>& trace, const std::string& l
 }
 
 TEST(ForceError, TraceNamesTheCommandsFunctionFileAndLineLast) {
-    const std::string last = "  at zazodeverovev::cli::force_error_command "
-                             "(src/zazodeverovev/cli/force_error.cpp:" +
-                             std::to_string(raising_line()) + ")";
+    const std::string last =
+        "  at zazodeverovev::cli::force_error_command "
+        "(src/zazodeverovev/cli/force_error.cpp:" +
+        std::to_string(raising_line()) + ")";
     auto plain = run_veruvizaver({"force-error"});
     EXPECT_EQ(plain.exit_code, 1);
     auto traces = traces_in(plain.err);

@@ -47,10 +47,12 @@ TEST(ProgramLogging, DebugUsesDetailedLinesAndTracesTheCommandCall) {
     // -d wins over -q; the lines are "[date time] thread name:LEVEL: message".
     const auto result = run_veruvizaver({"-q", "-d", "nop"});
     const std::string prefix = R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] +\d+ )";
-    const std::string dashes = std::to_string(std::string("User invoked: veruvizaver -q -d nop").size());
-    const std::regex expected(prefix + R"(veruvizaver\.cmdline:INFO: -{)" + dashes + R"(}\n)" + prefix +
-                              R"(veruvizaver\.cmdline:INFO: User invoked: veruvizaver -q -d nop\n)" + prefix +
-                              R"(veruvizaver\.entry-point\.nop:DEBUG: calling nop\(\*\*\{\}\)\n)");
+    const std::string dashes =
+        std::to_string(std::string("User invoked: veruvizaver -q -d nop").size());
+    const std::regex expected(
+        prefix + R"(veruvizaver\.cmdline:INFO: -{)" + dashes + R"(}\n)" + prefix +
+        R"(veruvizaver\.cmdline:INFO: User invoked: veruvizaver -q -d nop\n)" + prefix +
+        R"(veruvizaver\.entry-point\.nop:DEBUG: calling nop\(\*\*\{\}\)\n)");
     EXPECT_TRUE(std::regex_match(result.out, expected)) << result.out;
     EXPECT_EQ(result.exit_code, 0);
 }
@@ -61,7 +63,8 @@ TEST(ProgramLogging, DebugLoggingConfigShowsTheStepsOnStandardError) {
     const std::vector<std::string> steps = {
         "Core.CmdLine.configure_logging:DEBUG: Logging config file from CLI args: None\n",
         "Core.CmdLine.configure_logging:DEBUG: Application from prog_name: veruvizaver\n",
-        "Core.Logging.configure_logging:DEBUG: Computing logging level by options: debug=False, quiet=False and "
+        "Core.Logging.configure_logging:DEBUG: Computing logging level by options: debug=False, "
+        "quiet=False and "
         "verbose=False\n",
         "Core.Logging.configure_logging:DEBUG: Computed logging level: CRITICAL\n",
         "Core.Logging.configure_logging:DEBUG: Default logging configuration file name is "
@@ -79,23 +82,26 @@ TEST(ProgramLogging, DebugLoggingConfigShowsTheStepsOnStandardError) {
 }
 
 TEST(ProgramLogging, LogFileOptionNamesTheProcessLogFile) {
-    const auto result = run_veruvizaver({"--debug-logging-config", "--log-file", "/tmp/x.log", "nop"});
-    EXPECT_NE(result.err.find("Setting global logging file name to /tmp/x.log. Logging config can use it by "
-                              "${CLI_LOG_FILENAME}\n"),
+    const auto result =
+        run_veruvizaver({"--debug-logging-config", "--log-file", "/tmp/x.log", "nop"});
+    EXPECT_NE(result.err.find(
+                  "Setting global logging file name to /tmp/x.log. Logging config can use it by "
+                  "${CLI_LOG_FILENAME}\n"),
               std::string::npos)
         << result.err;
     // Without the option: the per-user log directory of the application.
     TempDir state;
     const auto by_default = run_veruvizaver({"--debug-logging-config", "nop"},
                                             {.env = {{"XDG_STATE_HOME", state.path().string()}}});
-    EXPECT_NE(by_default.err.find("Default log file is " + (state.path() / "veruvizaver/log/veruvizaver.log").string()),
+    EXPECT_NE(by_default.err.find("Default log file is " +
+                                  (state.path() / "veruvizaver/log/veruvizaver.log").string()),
               std::string::npos)
         << by_default.err;
 }
 
 /// A home directory and XDG directories of their own for one test.
 class LoggingDocuments : public ::testing::Test {
-protected:
+  protected:
     test_support::RunOptions options() const {
         test_support::RunOptions run;
         for (const auto& [name, dir] : {std::pair{"HOME", "home"},
@@ -121,7 +127,9 @@ std::string realistic_document(const std::string& tag) {
     return "version: 1\n"
            "formatters:\n"
            "  short:\n"
-           "    format: '" + tag + "> %(levelname)s %(message)s'\n"
+           "    format: '" +
+           tag +
+           "> %(levelname)s %(message)s'\n"
            "  long:\n"
            "    format: '%(name)s | %(message)s'\n"
            "handlers:\n"
@@ -142,10 +150,12 @@ std::string realistic_document(const std::string& tag) {
 
 TEST_F(LoggingDocuments, AGivenDocumentLogsToTheConsoleAndTheCompressedFile) {
     const auto document = temp_.write("logging.yaml", realistic_document("doc"));
-    const auto result = run_veruvizaver({"--logging-config", document.string(), "-v", "nop"}, options());
+    const auto result =
+        run_veruvizaver({"--logging-config", document.string(), "-v", "nop"}, options());
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    const std::string line = "User invoked: veruvizaver --logging-config " + document.string() + " -v nop";
+    const std::string line =
+        "User invoked: veruvizaver --logging-config " + document.string() + " -v nop";
     EXPECT_EQ(result.out, "doc> INFO " + std::string(line.size(), '-') + "\ndoc> INFO " + line +
                               "\nDoing nothing\n");
     const std::string records = "veruvizaver.cmdline | " + std::string(line.size(), '-') +
@@ -158,46 +168,60 @@ TEST_F(LoggingDocuments, TheDocumentInTheUserConfigDirectoryIsFoundAndTheGivenOn
     temp_.write("config/veruvizaver/veruvizaver-logging.yaml", realistic_document("found"));
     const auto found = run_veruvizaver({"-v", "nop"}, options());
     EXPECT_EQ(found.exit_code, 0) << found.err;
-    EXPECT_NE(found.out.find("found> INFO User invoked: veruvizaver -v nop\n"), std::string::npos) << found.out;
+    EXPECT_NE(found.out.find("found> INFO User invoked: veruvizaver -v nop\n"), std::string::npos)
+        << found.out;
     EXPECT_NE(TempDir::read_file(log_dir() / "x.log").find("| User invoked: veruvizaver -v nop\n"),
               std::string::npos);
 
     const auto document = temp_.write("given.yaml", realistic_document("given"));
-    const auto given = run_veruvizaver({"--logging-config", document.string(), "-v", "nop"}, options());
+    const auto given =
+        run_veruvizaver({"--logging-config", document.string(), "-v", "nop"}, options());
     EXPECT_EQ(given.exit_code, 0) << given.err;
     EXPECT_NE(given.out.find("given> INFO User invoked:"), std::string::npos) << given.out;
     EXPECT_EQ(given.out.find("found>"), std::string::npos) << given.out;
 }
 
 TEST_F(LoggingDocuments, DebugLoggingConfigShowsTheSearchAndTheSourceOfEveryValue) {
-    const auto document = temp_.write("config/veruvizaver/veruvizaver-logging.yaml", realistic_document("found"));
+    const auto document =
+        temp_.write("config/veruvizaver/veruvizaver-logging.yaml", realistic_document("found"));
     const auto result = run_veruvizaver({"--debug-logging-config", "nop"}, options());
     EXPECT_EQ(result.exit_code, 0) << result.err;
     const std::string from = " # from " + document.string();
     const std::string log = "Core.Logging.configure_logging:DEBUG: ";
     const std::vector<std::string> steps = {
         log + "Default logging configuration file name is veruvizaver-logging.yaml\n",
-        "Core.App.config:DEBUG: Checking site config directory (" + (temp_.path() / "site-config/veruvizaver").string() +
+        "Core.App.config:DEBUG: Checking site config directory (" +
+            (temp_.path() / "site-config/veruvizaver").string() +
             ") for file veruvizaver-logging.yaml\n",
         "Core.App.config:DEBUG: Found file " + document.string() + "\n",
         "Core.App.config:DEBUG: Checking current working directory (" + temp_.path().string() +
             ") for file veruvizaver-logging.yaml\n",
         log + "Computed logging configuration file: " + document.string() + "\n",
         log + "Reading logging configuration from " + document.string() + "\n",
-        log + "Available substitutions:\n    ${HOME} -> '" + (temp_.path() / "home").string() + "'\n",
+        log + "Available substitutions:\n    ${HOME} -> '" + (temp_.path() / "home").string() +
+            "'\n",
         "    ${USER_LOG_DIR} -> '" + (temp_.path() / "state/log").string() + "'\n",
         "    ${APP_NAME} -> 'veruvizaver'\n",
-        log + "Final logging configuration:\n"
-              "  disable_existing_loggers: false # by default\n"
-              "  version: 1" + from + ":1:10\n"
-              "  formatters:\n"
-              "      short:\n"
-              "          format: 'found> %(levelname)s %(message)s'" + from + ":4:13\n",
-        "          filename: '" + (log_dir() / "x.log").string() + "'" + from + ":14:15\n"
-        "          maxBytes: 100000" + from + ":15:15\n",
+        log +
+            "Final logging configuration:\n"
+            "  disable_existing_loggers: false # by default\n"
+            "  version: 1" +
+            from +
+            ":1:10\n"
+            "  formatters:\n"
+            "      short:\n"
+            "          format: 'found> %(levelname)s %(message)s'" +
+            from + ":4:13\n",
+        "          filename: '" + (log_dir() / "x.log").string() + "'" + from +
+            ":14:15\n"
+            "          maxBytes: 100000" +
+            from + ":15:15\n",
         "      handlers:\n"
-        "          - 'console'" + from + ":20:14\n"
-        "          - 'file'" + from + ":20:23\n",
+        "          - 'console'" +
+            from +
+            ":20:14\n"
+            "          - 'file'" +
+            from + ":20:23\n",
     };
     std::size_t at = 0;
     for (const auto& step : steps) {
@@ -211,10 +235,12 @@ TEST_F(LoggingDocuments, FailuresOfTheDocument) {
     {
         SCOPED_TRACE("YAML syntax error: a user error naming the file, line and column");
         const auto document = temp_.write("broken.yaml", "version: 1\nroot:\n  level: [INFO\n");
-        const auto result = run_veruvizaver({"--logging-config", document.string(), "nop"}, options());
+        const auto result =
+            run_veruvizaver({"--logging-config", document.string(), "nop"}, options());
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_EQ(result.err, "");
-        EXPECT_NE(result.out.find("while reading logging configuration file " + document.string()), std::string::npos)
+        EXPECT_NE(result.out.find("while reading logging configuration file " + document.string()),
+                  std::string::npos)
             << result.out;
         EXPECT_NE(result.out.find("line 4, column 1"), std::string::npos) << result.out;
     }
@@ -225,7 +251,8 @@ TEST_F(LoggingDocuments, FailuresOfTheDocument) {
     } cases[] = {
         {"unknown factory", "Core.Logging.RotatingBz2FileHandler", "Core.Logging.NoSuchHandler",
          "Cannot resolve 'Core.Logging.NoSuchHandler': no such name"},
-        {"argument the factory does not take", "    backupCount: 3\n", "    backupCount: 3\n    colour: red\n",
+        {"argument the factory does not take", "    backupCount: 3\n",
+         "    backupCount: 3\n    colour: red\n",
          "RotatingBz2FileHandler() got an unexpected keyword argument 'colour'"},
     };
     for (const auto& c : cases) {
@@ -233,9 +260,11 @@ TEST_F(LoggingDocuments, FailuresOfTheDocument) {
         std::string text = realistic_document("x");
         text.replace(text.find(c.from), c.from.size(), c.to);
         const auto document = temp_.write("bad.yaml", text);
-        const auto result = run_veruvizaver({"--logging-config", document.string(), "nop"}, options());
+        const auto result =
+            run_veruvizaver({"--logging-config", document.string(), "nop"}, options());
         EXPECT_EQ(result.exit_code, 1);
-        EXPECT_NE(result.err.find("Unable to configure handler 'file'"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("Unable to configure handler 'file'"), std::string::npos)
+            << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
 }
@@ -246,8 +275,10 @@ TEST_F(LoggingDocuments, ALogDirectoryThatCannotBeMadeIsReported) {
     const auto document = temp_.write("logging.yaml", realistic_document("x"));
     const auto result = run_veruvizaver({"--logging-config", document.string(), "nop"}, options());
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_NE(result.err.find("Unable to configure handler 'file'"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("Not a directory: '" + (temp_.path() / "state/log/veruvizaver").string() + "'"),
+    EXPECT_NE(result.err.find("Unable to configure handler 'file'"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("Not a directory: '" +
+                              (temp_.path() / "state/log/veruvizaver").string() + "'"),
               std::string::npos)
         << result.err;
     EXPECT_EQ(result.out, "");

@@ -46,7 +46,7 @@ TEST(NopTest, EchoesInBoldWhenStandardOutputCountsAsATerminal) {
 TEST(NopTest, FollowsTheIsTerminalVariable) {
     const std::string bold = "\x1b[1mDoing nothing\x1b[0m\n";
     const std::string warning =
-        "UserWarning: VYR_STDOUT_IS_TERMINAL is set to yes but VYR_STDOUT_WIDTH is not set. "
+        "User warning: VYR_STDOUT_IS_TERMINAL is set to yes but VYR_STDOUT_WIDTH is not set. "
         "Using default terminal width of 80 characters.\n";
     const std::string bad =
         "Bad value of VYR_STDOUT_IS_TERMINAL environment variable: expected bool but got ";
@@ -71,7 +71,10 @@ TEST(NopTest, FollowsTheIsTerminalVariable) {
         EXPECT_EQ(result.out, c.out);
         EXPECT_EQ(result.exit_code, c.exit_code);
         if (c.warns) {
-            // One line on standard error: where the warning comes from, then the text.
+            // One line on standard error: the program's place that settled
+            // the terminal question (not a framework file), then the text.
+            EXPECT_TRUE(result.err.starts_with("src/zazodeverovev/cli/zazodeverovev_group.cpp:"))
+                << result.err;
             EXPECT_TRUE(result.err.ends_with(": " + warning)) << result.err;
             EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         } else {

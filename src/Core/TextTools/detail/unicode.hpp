@@ -22,6 +22,9 @@ size_t line_break_length(std::string_view s, size_t i) noexcept;
 /// `s` with the ASCII letters in lower case; other bytes stay.
 std::string ascii_lower(std::string_view s);
 
+/// `s` with the ASCII letters in lower case; other bytes stay.
+std::string ascii_lower(std::string_view s);
+
 /// `s` without leading and trailing white space.
 std::string_view strip(std::string_view s) noexcept;
 /// `s` without trailing white space.

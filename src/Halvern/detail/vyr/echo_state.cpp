@@ -23,14 +23,14 @@ std::string EchoState::prefix() const {
     return static_cast<bool>(prefix_object_) ? prefix_object_.str() : std::string();
 }
 
-bool EchoState::is_terminal() const {
+bool EchoState::is_terminal(std::source_location where) const {
     // The console is asked either way; its answer counts when the variable is unset.
     bool console = Core::Win::is_terminal("stdout");
-    return _env_is_stdout_terminal().value_or(console);
+    return _env_is_stdout_terminal(where).value_or(console);
 }
 
-int64_t EchoState::columns() const {
-    if (_env_is_stdout_terminal() == true) return _env_stdout_columns();
+int64_t EchoState::columns(std::source_location where) const {
+    if (_env_is_stdout_terminal(where) == true) return _env_stdout_columns();
     return Core::Win::width();
 }
 

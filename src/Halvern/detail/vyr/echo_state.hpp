@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -42,10 +43,10 @@ class EchoState {
 
     /// `VYR_STDOUT_IS_TERMINAL` when set; otherwise whether standard output
     /// is a terminal. Fails with `UserError` on a bad value.
-    bool is_terminal() const;
+    bool is_terminal(std::source_location where = std::source_location::current()) const;
     /// `VYR_STDOUT_WIDTH` (80 when unset) when `VYR_STDOUT_IS_TERMINAL` is
     /// set to a true word; otherwise the console width.
-    int64_t columns() const;
+    int64_t columns(std::source_location where = std::source_location::current()) const;
 
     /// Checks the chunk rule and hands the chunk to the writer.
     void print_line_chunk(std::string_view line) const;

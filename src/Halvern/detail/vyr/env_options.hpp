@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <source_location>
 
 #include "Core/env_options.hpp"
 
@@ -21,9 +22,12 @@ using Core::IS_TERMINAL_OPTION;
 using Core::TERMINAL_WIDTH_OPTION;
 inline constexpr int64_t _default_stdout_terminal_width = Core::default_stdout_terminal_width;
 
-/// `VYR_STDOUT_IS_TERMINAL` as a boolean, absent when unset; warns once when
-/// it is true and `VYR_STDOUT_WIDTH` is unset.
-inline std::optional<bool> _env_is_stdout_terminal() { return Core::env_is_stdout_terminal(); }
+/// `VYR_STDOUT_IS_TERMINAL` as a boolean, absent when unset; warns once,
+/// naming `where`, when it is true and `VYR_STDOUT_WIDTH` is unset.
+inline std::optional<bool> _env_is_stdout_terminal(
+    std::source_location where = std::source_location::current()) {
+    return Core::env_is_stdout_terminal(where);
+}
 
 /// `VYR_STDOUT_WIDTH` as a number, 80 when unset.
 inline int64_t _env_stdout_columns() { return Core::env_stdout_columns(); }
