@@ -3,7 +3,7 @@
 # so they run from any directory without further files: check-imports.sh BUILD
 set -euo pipefail
 build=$1
-allowed='^(kernel32|msvcrt|advapi32|bcrypt|shell32|ole32|user32|dbghelp|ws2_32|crypt32|shlwapi|api-ms-win-.*)\.dll$'
+allowed='^(kernel32|ntdll|msvcrt|advapi32|bcrypt|shell32|ole32|user32|dbghelp|ws2_32|crypt32|shlwapi|api-ms-win-.*)\.dll$'
 status=0
 while IFS= read -r -d '' exe; do
     while read -r dll; do
