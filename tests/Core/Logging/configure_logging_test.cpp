@@ -23,6 +23,7 @@
 #include "logging_fixture.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
+#include "support/user_dirs.hpp"
 
 namespace Core::Logging {
 namespace {
@@ -84,13 +85,7 @@ TEST(DefaultLoggingConfig, EveryValueIsByDefaultButTheFormatterChosenByLevel) {
 class ConfigureLogging : public testing::RootLoggingTest {
   protected:
     void SetUp() override {
-        for (const auto& [name, dir] : {std::pair{"HOME", "home"},
-                                        {"XDG_CONFIG_HOME", "config"},
-                                        {"XDG_CONFIG_DIRS", "site-config"},
-                                        {"XDG_DATA_HOME", "data"},
-                                        {"XDG_DATA_DIRS", "site-data"},
-                                        {"XDG_CACHE_HOME", "cache"},
-                                        {"XDG_STATE_HOME", "state"}}) {
+        for (const auto& [name, dir] : test_support::kFreshUserDirs) {
             env_.set(name, (temp_.path() / dir).string().c_str());
         }
         Logger& log = get_logger("Core.Logging.configure_logging");

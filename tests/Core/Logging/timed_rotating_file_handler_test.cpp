@@ -42,12 +42,7 @@ struct Clocked {
         h->setFormatter(std::make_shared<Formatter>("%(message)s"));
         return h;
     }
-    std::set<std::string> names() const {
-        std::set<std::string> result;
-        for (const auto& entry : fs::directory_iterator(dir.path()))
-            result.insert(entry.path().filename().string());
-        return result;
-    }
+    std::set<std::string> names() const { return dir.names(); }
 };
 
 TEST(TimedRotatingFileHandler, TheTimeStampGoesBetweenNameBaseAndExtensions) {

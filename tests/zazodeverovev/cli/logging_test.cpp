@@ -9,6 +9,7 @@
 #include "support/bzip2.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
+#include "support/user_dirs.hpp"
 
 namespace {
 
@@ -104,13 +105,7 @@ class LoggingDocuments : public ::testing::Test {
   protected:
     test_support::RunOptions options() const {
         test_support::RunOptions run;
-        for (const auto& [name, dir] : {std::pair{"HOME", "home"},
-                                        {"XDG_CONFIG_HOME", "config"},
-                                        {"XDG_CONFIG_DIRS", "site-config"},
-                                        {"XDG_DATA_HOME", "data"},
-                                        {"XDG_DATA_DIRS", "site-data"},
-                                        {"XDG_CACHE_HOME", "cache"},
-                                        {"XDG_STATE_HOME", "state"}}) {
+        for (const auto& [name, dir] : test_support::kFreshUserDirs) {
             run.env[name] = (temp_.path() / dir).string();
         }
         run.cwd = temp_.path().string();
