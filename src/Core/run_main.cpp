@@ -3,6 +3,7 @@
 #include "Core/Logging/logger.hpp"
 #include "Core/console_stream.hpp"
 #include "Core/error.hpp"
+#include "Core/exit_code.hpp"
 
 namespace Core {
 
@@ -15,7 +16,7 @@ int run_main(const std::function<void()>& program) {
     try {
         program();
         stdout_stream().flush();
-        return 0;
+        return exit_code::ok;
     } catch (const ExitRequest& exit) {
         stdout_stream().flush();
         return exit.code();
@@ -23,7 +24,7 @@ int run_main(const std::function<void()>& program) {
         stdout_stream().flush();
         stderr_stream().write(describe_failure(std::current_exception()));
         stderr_stream().flush();
-        return 1;
+        return exit_code::failure;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "Core/Platform/interrupt.hpp"
+#include "Core/exit_code.hpp"
 #include "Core/error.hpp"
 
 namespace Core {
@@ -12,7 +13,7 @@ namespace {
 std::atomic<bool> pending{false};
 
 void on_interrupt() noexcept {
-    if (pending.exchange(true)) Platform::end_process_on_interrupt();
+    if (pending.exchange(true)) Platform::end_process_at_once(exit_code::user_break);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 namespace Core {
 
 /// Installs the interrupt handler. A second interrupt (or request to end)
-/// while the first is still pending ends the process at once, as the system
-/// would.
+/// while the first is still pending ends the process at once with the exit
+/// code of a user break (the file being written is left as a temporary file,
+/// which the next run removes).
 void install_user_break_handler();
 
 /// Whether an interrupt is pending.

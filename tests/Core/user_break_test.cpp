@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Core/exit_code.hpp"
+
 namespace Core {
 namespace {
 
@@ -35,20 +37,14 @@ TEST(UserBreak, InterruptTermAndHangUpAreOneInterrupt) {
     }
 }
 
-TEST(UserBreak, ASecondSignalEndsTheProcessByThatSignal) {
-    const struct {
-        std::vector<int> signals;
-        int ending;
-    } cases[] = {
-        {{SIGINT, SIGINT}, SIGINT},
-        {{SIGTERM, SIGTERM}, SIGTERM},
-        {{SIGINT, SIGHUP}, SIGHUP},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.ending);
-        const int status = status_after(c.signals);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), c.ending);
+TEST(UserBreak, ASecondSignalEndsTheProcessAtOnceAsAUserBreak) {
+    const std::vector<std::vector<int>> cases = {
+        {SIGINT, SIGINT}, {SIGTERM, SIGTERM}, {SIGINT, SIGHUP}, {SIGHUP, SIGTERM, SIGINT}};
+    for (const auto& signals : cases) {
+        SCOPED_TRACE(::testing::PrintToString(signals));
+        const int status = status_after(signals);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), exit_code::user_break);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Core/TextTools/strip_ansi.hpp"
 #include "Core/UserError.hpp"
 #include "Core/console_stream.hpp"
+#include "Core/exit_code.hpp"
 #include "Core/stop_application.hpp"
 
 namespace Core::CmdLine {
@@ -101,7 +102,7 @@ std::optional<ErrMsgLogMsgAndCode> get_err_msg_log_msg_and_code(const std::excep
     const std::exception_ptr& last = chain.back();
     if (is_user_break(last)) {
         std::string msg = _style_error("User break");
-        return ErrMsgLogMsgAndCode{msg, msg, 1};
+        return ErrMsgLogMsgAndCode{msg, msg, exit_code::user_break};
     }
     if (const auto* usage = error_cast<toolkit::ToolkitError>(last)) {
         // Rendered as into a text buffer: without escape sequences.
@@ -122,7 +123,7 @@ std::optional<ErrMsgLogMsgAndCode> get_err_msg_log_msg_and_code(const std::excep
         sequence = chain;
     }
     std::string text = _ExceptionFormatter().format(sequence);
-    return ErrMsgLogMsgAndCode{text, text, 1};
+    return ErrMsgLogMsgAndCode{text, text, exit_code::failure};
 }
 
 Value handle_user_error(const std::exception_ptr& exc, const Logging::Logger* logger) {

@@ -9,8 +9,8 @@ namespace Core::Platform {
 /// request to end.
 void install_interrupt_handler(void (*handler)() noexcept);
 
-/// Ends the process as the last interrupt or request to end would have,
-/// had it not been handled.
-[[noreturn]] void end_process_on_interrupt() noexcept;
+/// Ends the process at once with `exit_code`, from inside the handler:
+/// nothing is unwound, flushed or closed.
+[[noreturn]] void end_process_at_once(int exit_code) noexcept;
 
 }  // namespace Core::Platform

@@ -10,11 +10,8 @@ namespace Core::Platform {
 namespace {
 
 void (*interrupt_handler)() noexcept = nullptr;
-// The signal that came last, so that a second one ends the process by it.
-volatile sig_atomic_t last_signal = SIGINT;
 
-extern "C" void on_signal(int signal_number) {
-    last_signal = signal_number;
+extern "C" void on_signal(int) {
     if (interrupt_handler != nullptr) interrupt_handler();
 }
 
@@ -31,16 +28,6 @@ void install_interrupt_handler(void (*handler)() noexcept) {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
 }
 
-void end_process_on_interrupt() noexcept {
-    const int signal_number = last_signal;
-    signal(signal_number, SIG_DFL);
-    // Called from the handler, where the signal is blocked until it returns.
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal_number);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(signal_number);
-    _exit(128 + signal_number);
-}
+void end_process_at_once(int exit_code) noexcept { _exit(exit_code); }
 
 }  // namespace Core::Platform

@@ -23,6 +23,6 @@ void install_interrupt_handler(void (*handler)() noexcept) {
     SetConsoleCtrlHandler(&on_console_control, TRUE);
 }
 
-void end_process_on_interrupt() noexcept { ExitProcess(STATUS_CONTROL_C_EXIT); }
+void end_process_at_once(int exit_code) noexcept { ExitProcess(static_cast<UINT>(exit_code)); }
 
 }  // namespace Core::Platform
