@@ -84,8 +84,8 @@ TEST(ExeFilename, IsTheProgramStartedAndNamesTheApplication) {
 TEST(DefaultConfigFileSearchOrder, LabelsAndPlacesInOrder) {
     test_support::TempDir tmp;
     test_support::ScopedEnv env;
-    env.set("HOME", (tmp.path() / "home").c_str());
-    env.set("XDG_CONFIG_HOME", (tmp.path() / "xdg").c_str());
+    env.set("HOME", (tmp.path() / "home").string().c_str());
+    env.set("XDG_CONFIG_HOME", (tmp.path() / "xdg").string().c_str());
     env.set("XDG_CONFIG_DIRS", (tmp.path() / "site").string().append(":/etc/xdg").c_str());
 
     const ConfigSearchOrder order =
