@@ -91,7 +91,7 @@ struct Xxh3_128Traits {
 
 template <class Traits>
 class XxhHash final : public HashObject {
-public:
+  public:
     explicit XxhHash(std::uint64_t seed) : state_(Traits::create()) {
         if (state_ == nullptr) throw std::bad_alloc();
         Traits::reset(state_, seed);
@@ -106,7 +106,7 @@ public:
     }
     std::string hexdigest() const override { return Traits::hexdigest(state_); }
 
-private:
+  private:
     typename Traits::State* state_;
 };
 
@@ -187,7 +187,7 @@ using MdPtr = std::unique_ptr<EVP_MD, MdFree>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
 
 class DigestHash final : public HashObject {
-public:
+  public:
     explicit DigestHash(MdPtr md) : md_(std::move(md)), ctx_(EVP_MD_CTX_new()) {
         if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), md_.get(), nullptr) != 1) {
             throw_crypto_failure("cannot start the digest");
@@ -213,7 +213,7 @@ public:
         return to_hex(out, size);
     }
 
-private:
+  private:
     MdPtr md_;
     MdCtxPtr ctx_;
 };

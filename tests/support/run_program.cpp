@@ -51,7 +51,8 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open_count = 2;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     bool killed = false;
     while (open_count > 0) {
         int wait_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -92,10 +93,10 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
 }
 
 ProgramResult run_veruvizaver(const std::vector<std::string>& args, RunOptions options) {
-    for (const char* name : {"NO_COLOR", "FORCE_COLOR", "VYR_STDOUT_IS_TERMINAL",
-                             "VYR_STDOUT_WIDTH", "VERUVIZAVER_VERBOSE", "VERUVIZAVER_QUIET",
-                             "VERUVIZAVER_DEBUG", "VERUVIZAVER_LOG_FILE",
-                             "VERUVIZAVER_LOGGING_CONFIG", "VERUVIZAVER_DEBUG_LOGGING_CONFIG"}) {
+    for (const char* name :
+         {"NO_COLOR", "FORCE_COLOR", "VYR_STDOUT_IS_TERMINAL", "VYR_STDOUT_WIDTH",
+          "VERUVIZAVER_VERBOSE", "VERUVIZAVER_QUIET", "VERUVIZAVER_DEBUG", "VERUVIZAVER_LOG_FILE",
+          "VERUVIZAVER_LOGGING_CONFIG", "VERUVIZAVER_DEBUG_LOGGING_CONFIG"}) {
         options.env.try_emplace(name, std::nullopt);
     }
     options.env.try_emplace("COLUMNS", "80");
