@@ -25,8 +25,10 @@ namespace {
 
 using namespace Core::Logging;
 
-const char* const detailed_format = "[%(asctime)s] %(thread)6d %(name)s:%(color_levelname)s: %(message)s";
-const char* const plain_level_format = "[%(asctime)s] %(thread)6d %(name)s:%(levelname)s: %(message)s";
+const char* const detailed_format =
+    "[%(asctime)s] %(thread)6d %(name)s:%(color_levelname)s: %(message)s";
+const char* const plain_level_format =
+    "[%(asctime)s] %(thread)6d %(name)s:%(levelname)s: %(message)s";
 const char* const spdlog_pattern = "[%Y-%m-%d %H:%M:%S] %6t %n:%l: %v";
 
 std::string bench_file(const char* name) {
@@ -45,8 +47,9 @@ void ours_disabled_debug(benchmark::State& state) {
 BENCHMARK(ours_disabled_debug);
 
 void spdlog_disabled_debug(benchmark::State& state) {
-    auto log = std::make_shared<spdlog::logger>("bench.disabled", std::make_shared<spdlog::sinks::basic_file_sink_mt>(
-                                                                      bench_file("spdlog-disabled.log"), true));
+    auto log = std::make_shared<spdlog::logger>("bench.disabled",
+                                                std::make_shared<spdlog::sinks::basic_file_sink_mt>(
+                                                    bench_file("spdlog-disabled.log"), true));
     log->set_level(spdlog::level::info);
     int i = 0;
     for (auto _ : state) log->debug("processed {} of {}", ++i, "archive.tar.xz");
@@ -61,7 +64,8 @@ void ours_file(benchmark::State& state, const char* format, bool color_filter) {
     log.propagate = false;
     auto handler = std::make_shared<FileHandler>(name, FileHandler::Options{.mode = "w"});
     handler->setFormatter(std::make_shared<Formatter>(format, "%Y-%m-%d %H:%M:%S"));
-    if (color_filter) handler->addFilter(std::make_shared<AddColorLevelNameFilter>("color_levelname"));
+    if (color_filter)
+        handler->addFilter(std::make_shared<AddColorLevelNameFilter>("color_levelname"));
     log.addHandler(handler);
     int i = 0;
     for (auto _ : state) log.info("processed %d of %s", ++i, "archive.tar.xz");
@@ -73,13 +77,15 @@ void ours_file(benchmark::State& state, const char* format, bool color_filter) {
 void ours_file_detailed(benchmark::State& state) { ours_file(state, detailed_format, true); }
 BENCHMARK(ours_file_detailed);
 
-void ours_file_plain_levelname(benchmark::State& state) { ours_file(state, plain_level_format, false); }
+void ours_file_plain_levelname(benchmark::State& state) {
+    ours_file(state, plain_level_format, false);
+}
 BENCHMARK(ours_file_plain_levelname);
 
 void spdlog_file(benchmark::State& state, bool flush_each) {
     std::string name = bench_file("spdlog.log");
-    auto log = std::make_shared<spdlog::logger>("bench.file",
-                                                std::make_shared<spdlog::sinks::basic_file_sink_mt>(name, true));
+    auto log = std::make_shared<spdlog::logger>(
+        "bench.file", std::make_shared<spdlog::sinks::basic_file_sink_mt>(name, true));
     log->set_pattern(spdlog_pattern);
     log->set_level(spdlog::level::info);
     if (flush_each) log->flush_on(spdlog::level::info);
@@ -116,8 +122,8 @@ void ours_rotating(benchmark::State& state, const char* name) {
     log.setLevel(INFO);
     log.propagate = false;
     auto handler = std::make_shared<RotatingHandler>(
-        (dir / "ours.log").string(),
-        SizeRotatingHandler::Options{.maxBytes = rotating_max_bytes, .backupCount = rotating_backups});
+        (dir / "ours.log").string(), SizeRotatingHandler::Options{.maxBytes = rotating_max_bytes,
+                                                                  .backupCount = rotating_backups});
     handler->setFormatter(std::make_shared<Formatter>(plain_level_format, "%Y-%m-%d %H:%M:%S"));
     log.addHandler(handler);
     int i = 0;
@@ -127,7 +133,9 @@ void ours_rotating(benchmark::State& state, const char* name) {
     std::filesystem::remove_all(dir);
 }
 
-void ours_rotating_file(benchmark::State& state) { ours_rotating<RotatingFileHandler>(state, "rotating"); }
+void ours_rotating_file(benchmark::State& state) {
+    ours_rotating<RotatingFileHandler>(state, "rotating");
+}
 BENCHMARK(ours_rotating_file);
 
 // Each record also goes through bzip2 at level 9 into the compressed file.

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rest.insert(rest.end(), ctx->args.begin(), ctx->args.end());
         if (rest.empty()) return 0;
         const auto command = group.resolve_command(*ctx, rest);
-        const auto sub = command->make_context(command->name(), {rest.begin() + 1, rest.end()}, ctx.get());
+        const auto sub =
+            command->make_context(command->name(), {rest.begin() + 1, rest.end()}, ctx.get());
         command->get_help(*sub);
     } catch (const Core::BaseError&) {
     }

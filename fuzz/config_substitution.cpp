@@ -13,13 +13,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const Core::Mapping table{{"HOME", "/home/user"},
-                              {"APP_NAME", "veruvizaver"},
-                              {"EMPTY", ""},
-                              {"SELF", "${SELF}"}};
-    const Core::Value cfg = Core::Mapping{{"handlers", Core::Mapping{{"file", Core::Mapping{
-                                                                         {"filename", text},
-                                                                         {"format", text}}}}}};
+    const Core::Mapping table{
+        {"HOME", "/home/user"}, {"APP_NAME", "veruvizaver"}, {"EMPTY", ""}, {"SELF", "${SELF}"}};
+    const Core::Value cfg = Core::Mapping{
+        {"handlers", Core::Mapping{{"file", Core::Mapping{{"filename", text}, {"format", text}}}}}};
     Core::Value resolved;
     try {
         resolved = Core::App::resolve_config_values(
@@ -32,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Core::Mapping& file =
         resolved.as_mapping().at("handlers").as_mapping().at("file").as_mapping();
     if (file.at("format") != Core::Value(text)) std::abort();
-    if (text.find('$') == std::string::npos && file.at("filename") != Core::Value(text)) std::abort();
+    if (text.find('$') == std::string::npos && file.at("filename") != Core::Value(text))
+        std::abort();
     return 0;
 }

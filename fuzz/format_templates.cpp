@@ -13,8 +13,14 @@ namespace {
 
 const std::vector<Core::Value>& arguments() {
     static const std::vector<Core::Value> values{
-        Core::Value(42),         Core::Value(-7),     Core::Value(3.14159), Core::Value("text"),
-        Core::Value(Core::Decimal{"0.10"}), Core::Value(true), Core::Value(),   Core::Value(1e300),
+        Core::Value(42),
+        Core::Value(-7),
+        Core::Value(3.14159),
+        Core::Value("text"),
+        Core::Value(Core::Decimal{"0.10"}),
+        Core::Value(true),
+        Core::Value(),
+        Core::Value(1e300),
     };
     return values;
 }
@@ -42,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 2: {
                 Core::Sequence positional;
                 for (std::size_t i = 0; i < count; ++i) positional.push_back(all[i]);
-                Core::App::format_template(text, positional, Core::Mapping{{"name", "me"}, {"width", 12}});
+                Core::App::format_template(text, positional,
+                                           Core::Mapping{{"name", "me"}, {"width", 12}});
                 break;
             }
             default:

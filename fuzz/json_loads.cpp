@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Core::structuring::JsonDocument document(text);
     if (Core::repr(document.root().value()) != Core::repr(value)) std::abort();
     for (const bool ascii : {false, true}) {
-        if (Core::json::loads(Core::json::dumps(value, {.ensure_ascii = ascii})) != value) std::abort();
+        if (Core::json::loads(Core::json::dumps(value, {.ensure_ascii = ascii})) != value)
+            std::abort();
     }
     return 0;
 }

@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Core::BaseError&) {
         return 0;
     }
-    if (zazodeverovev::impl::from_json<Manifest>(zazodeverovev::impl::to_json(manifest)) != manifest) std::abort();
+    if (zazodeverovev::impl::from_json<Manifest>(zazodeverovev::impl::to_json(manifest)) !=
+        manifest)
+        std::abort();
     return 0;
 }

@@ -1,10 +1,11 @@
 // The markup renderer: markup text rendered with and without colours, with
 // highlighting and at a narrow width.
+#include "Core/TextTools/rich_format.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "Core/TextTools/rich_format.hpp"
 #include "Core/error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

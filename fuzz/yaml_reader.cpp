@@ -2,6 +2,8 @@
 // reader's limits; a document read is written by the YAML writer and read
 // back to the same data, exact decimals coming back as their text (the
 // writer writes them as text).
+#include "Core/Yaml/yaml_reader.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "Core/Yaml/dump_formatted_yaml.hpp"
-#include "Core/Yaml/yaml_reader.hpp"
 #include "Core/value.hpp"
 
 namespace {

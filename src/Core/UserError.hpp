@@ -13,20 +13,20 @@ namespace Core {
 
 /// A failure the user could have prevented, such as a missing file.
 class UserError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 /// A user error about a bad value (text that does not parse, ...).
 class UserValueError : public UserError {
-public:
+  public:
     using UserError::UserError;
 };
 
 /// Several user-facing failures reported together. Its text is its message
 /// alone, without a count of members.
 class UserErrorGroup : public ErrorGroup {
-public:
+  public:
     using ErrorGroup::ErrorGroup;
 };
 
@@ -34,11 +34,11 @@ public:
 /// Message "Exception wrapped as user error"; text "Exception wrapped as user
 /// error: <the carried failure's text>".
 class WrappedAsUserError : public UserError {
-public:
+  public:
     explicit WrappedAsUserError(std::exception_ptr exception);
     const std::exception_ptr& exception() const noexcept { return exception_; }
 
-private:
+  private:
     std::exception_ptr exception_;
 };
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "Core/Platform/terminal.hpp"
-#include "Core/Win/console.hpp"
 #include "Core/TextTools/strip_ansi.hpp"
+#include "Core/Win/console.hpp"
 #include "Core/env_options.hpp"
 
 namespace Core {
@@ -21,8 +21,7 @@ bool env_non_empty(const char* name) {
 std::string cursor_up(size_t n) { return "\x1b[" + std::to_string(n) + "A"; }
 
 Platform::StdStream platform_stream(ConsoleStream::Which which) {
-    return which == ConsoleStream::Which::Out ? Platform::StdStream::Out
-                                              : Platform::StdStream::Err;
+    return which == ConsoleStream::Which::Out ? Platform::StdStream::Out : Platform::StdStream::Err;
 }
 
 }  // namespace

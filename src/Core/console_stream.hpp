@@ -29,7 +29,7 @@
 namespace Core {
 
 class ConsoleStream {
-public:
+  public:
     enum class Which { Out, Err };
 
     /// Writes `text` (escape sequences removed unless they are kept).
@@ -62,7 +62,7 @@ public:
 
     explicit ConsoleStream(Which which);
 
-private:
+  private:
     void decide_policy(const std::source_location& where) const;
     void set_policy_locked(bool is_terminal) const;
     void write_raw_locked(std::string_view text);
@@ -104,7 +104,7 @@ ConsoleStream& stderr_stream();
 
 /// Redirects a stream into a buffer for the lifetime of the object (tests).
 class CapturedStream {
-public:
+  public:
     CapturedStream(ConsoleStream& stream, bool as_terminal);
     ~CapturedStream();
     CapturedStream(const CapturedStream&) = delete;
@@ -112,7 +112,7 @@ public:
     const std::string& text() const noexcept { return buffer_; }
     void clear() { buffer_.clear(); }
 
-private:
+  private:
     ConsoleStream& stream_;
     std::string buffer_;
 };

@@ -16,7 +16,8 @@ BaseError::BaseError(std::string message, std::exception_ptr cause)
 namespace {
 
 std::string os_error_text(int error_number, std::string_view filename) {
-    std::string text = "[Errno " + std::to_string(error_number) + "] " + std::strerror(error_number);
+    std::string text =
+        "[Errno " + std::to_string(error_number) + "] " + std::strerror(error_number);
     if (!filename.empty()) {
         text += ": '";
         text += filename;

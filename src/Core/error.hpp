@@ -22,7 +22,7 @@ namespace Core {
 
 /// Root of all failures of the system.
 class BaseError : public std::exception {
-public:
+  public:
     explicit BaseError(std::string message = {}, std::exception_ptr cause = nullptr);
 
     /// The failure's text form (what the user or a log sees).
@@ -41,11 +41,11 @@ public:
     /// overrides this and returns it (an empty theme counts).
     virtual const Theme* type_theme() const noexcept { return nullptr; }
 
-protected:
+  protected:
     /// For types whose text form differs from their message.
     void set_text(std::string text) { text_ = std::move(text); }
 
-private:
+  private:
     std::string message_;
     std::string text_;
     std::exception_ptr cause_;
@@ -54,7 +54,7 @@ private:
 
 /// An ordinary failure.
 class Error : public BaseError {
-public:
+  public:
     using BaseError::BaseError;
 };
 
@@ -64,7 +64,7 @@ public:
     class Name : public Base {         \
         using base_type = Base;        \
                                        \
-    public:                            \
+      public:                          \
         using base_type::base_type;    \
     }
 
@@ -82,7 +82,7 @@ CORE_DECLARE_ERROR(XmlParserError, Error);
 /// A file system failure; carries the operating system's error number and
 /// the path concerned when known.
 class OSError : public Error {
-public:
+  public:
     OSError(std::string message, int error_number = 0, std::string filename = {},
             std::exception_ptr cause = nullptr);
     int error_number() const noexcept { return errno_; }
@@ -91,35 +91,35 @@ public:
     /// The failure for a failed system call: "[Errno N] strerror: 'path'".
     static OSError from_errno(int error_number, std::string_view filename = {});
 
-private:
+  private:
     int errno_;
     std::string filename_;
 };
 
 /// A failure that holds several member failures (each with its own causes).
 class ErrorGroup : public Error {
-public:
+  public:
     ErrorGroup(std::string message, std::vector<std::exception_ptr> members,
                std::exception_ptr cause = nullptr);
     const std::vector<std::exception_ptr>& members() const noexcept { return members_; }
 
-private:
+  private:
     std::vector<std::exception_ptr> members_;
 };
 
 /// The user interrupted the process from the console (Ctrl-C).
 class UserBreak : public BaseError {
-public:
+  public:
     UserBreak() : BaseError("") {}
 };
 
 /// A request to end the process with an exit code; caught only in `main`.
 class ExitRequest : public BaseError {
-public:
+  public:
     explicit ExitRequest(int code) : BaseError(""), code_(code) {}
     int code() const noexcept { return code_; }
 
-private:
+  private:
     int code_;
 };
 

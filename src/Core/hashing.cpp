@@ -31,7 +31,6 @@ namespace {
 
 using detail::to_hex;
 
-
 // ---- The XXH family ---------------------------------------------------------
 
 struct Xxh32Traits {
@@ -90,7 +89,7 @@ struct Xxh3_128Traits {
 
 template <class Traits>
 class XxhHash final : public HashObject {
-public:
+  public:
     explicit XxhHash(std::uint64_t seed) : state_(Traits::create()) {
         if (state_ == nullptr) throw std::bad_alloc();
         Traits::reset(state_, seed);
@@ -105,7 +104,7 @@ public:
     }
     std::string hexdigest() const override { return Traits::hexdigest(state_); }
 
-private:
+  private:
     typename Traits::State* state_;
 };
 

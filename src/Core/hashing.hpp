@@ -26,7 +26,7 @@ inline constexpr std::size_t READ_BUFFER_SIZE = 131072;
 
 /// A hash object: fed with bytes, gives the digest of all bytes fed so far.
 class HashObject {
-public:
+  public:
     virtual ~HashObject() = default;
     /// Feeds bytes.
     virtual void update(std::span<const std::byte> data) = 0;
@@ -63,7 +63,7 @@ std::unique_ptr<HashObject> sha512(std::string_view data = {}, const HashSetting
 
 /// A source of bytes read block by block.
 class ByteStream {
-public:
+  public:
     virtual ~ByteStream() = default;
     /// Reads up to `buffer.size()` bytes into `buffer` and gives how many
     /// were read; 0 at the end of the stream.

@@ -106,7 +106,7 @@ bool is_json_number(std::string_view text) {
 }
 
 class Writer {
-public:
+  public:
     Writer(const DumpSettings& settings, const JsonEncoder& encoder)
         : indent_(settings.indent ? std::max(0, *settings.indent) : -1),
           ensure_ascii_(settings.ensure_ascii),
@@ -151,7 +151,7 @@ public:
 
     std::string out;
 
-private:
+  private:
     void separate(bool first, int level) {
         if (!first) out += indent_ < 0 ? ", " : ",";
         if (indent_ >= 0) {

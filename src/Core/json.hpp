@@ -37,7 +37,7 @@ inline constexpr std::size_t MAX_NESTING_DEPTH = 256;
 /// Writes the values whose kind the JSON writer does not know (it knows
 /// null, bools, integers, floats, texts, mappings and sequences).
 class JsonEncoder {
-public:
+  public:
     virtual ~JsonEncoder() = default;
     /// Appends the JSON text of `value` to `out`. This encoder knows no
     /// further kinds: it fails with TypeError "Object of type {type} is not
@@ -48,7 +48,7 @@ public:
 /// The encoder that also writes exact decimals, as their decimal text
 /// without quotes (so 0.10 stays 0.10).
 class DecimalJsonEncoder : public JsonEncoder {
-public:
+  public:
     void encode_other(const Value& value, std::string& out) const override;
 };
 

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "Core/json.hpp"
 #include "Core/detail/json_reading.hpp"
+#include "Core/json.hpp"
 
 namespace Core::json {
 
@@ -83,7 +83,7 @@ namespace {
 
 /// Builds the value from the parser's events.
 class Builder final : public nlohmann::json_sax<detail::JsonType> {
-public:
+  public:
     explicit Builder(const LoadSettings& settings) : settings_(settings) {}
 
     bool null() override { return add(Value()); }
@@ -132,7 +132,7 @@ public:
     const std::string& error() const { return error_; }
     Value take() { return std::move(root_); }
 
-private:
+  private:
     struct Frame {
         std::variant<Mapping, Sequence> container;
         std::string key;

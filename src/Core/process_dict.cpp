@@ -6,7 +6,8 @@ namespace {
 // Carries the marker of a confidential container over to its rebuilt copy:
 // the copy is of the same kind, confidential included.
 Value like(const Value& walked, Value rebuilt) {
-    if (walked.is_confidential()) return std::move(rebuilt).with_confidential(walked.confidential());
+    if (walked.is_confidential())
+        return std::move(rebuilt).with_confidential(walked.confidential());
     return rebuilt;
 }
 
@@ -17,7 +18,7 @@ std::shared_ptr<const ContainerKind> empty_kind_like(
 
 // One walk: the current path and the processor's answers.
 class DictWalker {
-public:
+  public:
     explicit DictWalker(DictProcessor& processor) : processor_(processor) {}
 
     Value walk(const Value& value) {
@@ -27,7 +28,7 @@ public:
         return processor_.process_scalar(path_, value);
     }
 
-private:
+  private:
     enum class Container { Mapping, Sequence };
 
     Value walk_mapping(const Value& mapping) {

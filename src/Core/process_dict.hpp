@@ -37,7 +37,7 @@ using DictItem = std::optional<std::pair<Value, Value>>;
 /// rebuilds the data unchanged; a processor overrides what it needs and may
 /// keep state for one walk.
 class DictProcessor {
-public:
+  public:
     virtual ~DictProcessor() = default;
 
     /// Called when an entry or item is entered, before its value is walked.

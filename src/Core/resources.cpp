@@ -39,27 +39,30 @@ std::optional<bool> match_class(std::string_view pattern, std::size_t& p, char c
     return std::nullopt;
 }
 
-void gather(const std::filesystem::path& root, const std::filesystem::path& dir, std::string_view pattern,
-            Toc& toc) {
+void gather(const std::filesystem::path& root, const std::filesystem::path& dir,
+            std::string_view pattern, Toc& toc) {
     std::error_code ec;
     std::vector<std::filesystem::directory_entry> entries;
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         entries.push_back(*it);
     }
     if (ec) throw OSError::from_errno(ec.value(), dir.string());
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.path().filename() < b.path().filename();
+    });
     for (const auto& entry : entries) {
         if (entry.is_directory(ec) && !entry.is_symlink(ec)) {
             gather(root, entry.path(), pattern, toc);
-        } else if (entry.is_regular_file(ec) && wildcard_match(pattern, entry.path().filename().string())) {
+        } else if (entry.is_regular_file(ec) &&
+                   wildcard_match(pattern, entry.path().filename().string())) {
             toc.push_back({entry.path(), FileTools::RelPath(dir, FileTools::RelativeTo{root})});
         }
     }
 }
 
 [[noreturn]] void not_a_toc(const std::filesystem::path& toc_file, std::string_view why) {
-    throw ValueError("Not a list of files to ship: '" + toc_file.string() + "': " + std::string(why));
+    throw ValueError("Not a list of files to ship: '" + toc_file.string() +
+                     "': " + std::string(why));
 }
 
 }  // namespace
@@ -144,9 +147,10 @@ Toc read_toc_file(const std::filesystem::path& toc_file) {
     if (!data.is_sequence()) not_a_toc(toc_file, "expected an array");
     Toc toc;
     for (const Value& item : data.as_sequence()) {
-        if (!item.is_sequence() || item.as_sequence().size() != 2 || !item.as_sequence()[0].is_text() ||
-            !item.as_sequence()[1].is_text()) {
-            not_a_toc(toc_file, "expected [source path, directory] pairs of texts, got " + repr(item));
+        if (!item.is_sequence() || item.as_sequence().size() != 2 ||
+            !item.as_sequence()[0].is_text() || !item.as_sequence()[1].is_text()) {
+            not_a_toc(toc_file,
+                      "expected [source path, directory] pairs of texts, got " + repr(item));
         }
         toc.push_back({std::filesystem::path(item.as_sequence()[0].as_text()),
                        FileTools::RelPath(item.as_sequence()[1].as_text())});

@@ -2,9 +2,11 @@
 
 namespace Core::sevenzip {
 
-UpdateProgressCallback::UpdateProgressCallback(UpdateProgressFunction update_progress, bool bytes_as_steps,
-                                               OnFileFunction on_file)
-    : update_progress_(std::move(update_progress)), bytes_as_steps_(bytes_as_steps), on_file_(std::move(on_file)) {}
+UpdateProgressCallback::UpdateProgressCallback(UpdateProgressFunction update_progress,
+                                               bool bytes_as_steps, OnFileFunction on_file)
+    : update_progress_(std::move(update_progress)),
+      bytes_as_steps_(bytes_as_steps),
+      on_file_(std::move(on_file)) {}
 
 void UpdateProgressCallback::report_start(std::string_view path, std::int64_t size) {
     if (!on_file_) return;

@@ -20,7 +20,8 @@ namespace Core::sevenzip {
 
 /// Called when a member starts: its relative path, its size in bytes and
 /// its running index (0 for the first member).
-using OnFileFunction = std::function<void(const FileTools::RelPath& path, std::int64_t size, std::size_t index)>;
+using OnFileFunction =
+    std::function<void(const FileTools::RelPath& path, std::int64_t size, std::size_t index)>;
 
 /// How progress is reported (the progress display's update function).
 using UpdateProgressFunction = std::function<void(const ProgressUpdate&)>;
@@ -29,7 +30,7 @@ using UpdateProgressFunction = std::function<void(const ProgressUpdate&)>;
 /// preparation, then per member start, updates and end, then
 /// post-processing; warnings at any time.
 class ExtractCallback {
-public:
+  public:
     virtual ~ExtractCallback() = default;
     virtual void report_start_preparation() = 0;
     /// A member starts: its path as stored and its size in bytes.
@@ -43,11 +44,11 @@ public:
 
 /// Advances a progress display as members are extracted.
 class UpdateProgressCallback : public ExtractCallback {
-public:
+  public:
     /// `bytes_as_steps`: advance by the bytes written per member (else by 1);
     /// `on_file`: told of each member as it starts.
-    explicit UpdateProgressCallback(UpdateProgressFunction update_progress, bool bytes_as_steps = true,
-                                    OnFileFunction on_file = nullptr);
+    explicit UpdateProgressCallback(UpdateProgressFunction update_progress,
+                                    bool bytes_as_steps = true, OnFileFunction on_file = nullptr);
 
     /// Does nothing.
     void report_start_preparation() override {}
@@ -64,7 +65,7 @@ public:
     /// Does nothing.
     void report_postprocess() override {}
 
-private:
+  private:
     UpdateProgressFunction update_progress_;
     bool bytes_as_steps_;
     OnFileFunction on_file_;

@@ -7,13 +7,13 @@ namespace Core {
 
 /// Stops the program with a message shown in the warning style.
 class StopApplication : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 /// A warning raised as a failure; reported exactly like `StopApplication`.
 class UserWarning : public Error {
-public:
+  public:
     using Error::Error;
 };
 

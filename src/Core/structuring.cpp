@@ -15,9 +15,11 @@ void raise_structure_problems(std::string_view operation, const StructureError& 
     }
     std::vector<std::exception_ptr> members;
     members.reserve(descriptions.size());
-    for (const std::string& d : descriptions) members.push_back(std::make_exception_ptr(UserError(d)));
-    throw UserErrorGroup(std::to_string(descriptions.size()) + " errors " + std::string(operation) + ":",
-                         std::move(members));
+    for (const std::string& d : descriptions)
+        members.push_back(std::make_exception_ptr(UserError(d)));
+    throw UserErrorGroup(
+        std::to_string(descriptions.size()) + " errors " + std::string(operation) + ":",
+        std::move(members));
 }
 
 }  // namespace Core::structuring

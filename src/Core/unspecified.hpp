@@ -20,7 +20,7 @@ inline std::string to_string(UnspecifiedType) { return "Unspecified"; }
 /// A setting that may be unspecified, absent (std::nullopt) or a value.
 template <class T>
 class MaybeUnspecified {
-public:
+  public:
     constexpr MaybeUnspecified(UnspecifiedType = Unspecified) noexcept : specified_(false) {}
     constexpr MaybeUnspecified(std::optional<T> value)
         : specified_(true), value_(std::move(value)) {}
@@ -31,7 +31,7 @@ public:
     /// The given value; absent when unspecified or given as absent.
     constexpr const std::optional<T>& value() const noexcept { return value_; }
 
-private:
+  private:
     bool specified_;
     std::optional<T> value_;
 };

@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "Core/Platform/interrupt.hpp"
-#include "Core/exit_code.hpp"
 #include "Core/error.hpp"
+#include "Core/exit_code.hpp"
 
 namespace Core {
 

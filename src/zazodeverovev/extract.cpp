@@ -12,8 +12,9 @@ namespace zazodeverovev {
 void extract(const std::filesystem::path& dest_dir) {
     using namespace impl;
     const auto log = get_logger("extract");
-    const std::filesystem::path bin_dir = Core::resources::get_resource_path(BIN_DIR_NAME) /
-                                          std::filesystem::path(std::string(TESSEL_BINARIES_SUBDIR_NAME));
+    const std::filesystem::path bin_dir =
+        Core::resources::get_resource_path(BIN_DIR_NAME) /
+        std::filesystem::path(std::string(TESSEL_BINARIES_SUBDIR_NAME));
     _info("Extracting Tessel binaries to " + dest_dir.string() + "...");
     ExtractResult result;
     {
@@ -22,10 +23,12 @@ void extract(const std::filesystem::path& dest_dir) {
         log.debug("Reading manifest file %s", manifest_file);
         const Manifest manifest = read_manifest_file(manifest_file);
         const std::filesystem::path archive_file = bin_dir / manifest.archive_file;
-        log.info("Extracting %s files from %s to %s", manifest.binaries.size(), archive_file, dest_dir);
+        log.info("Extracting %s files from %s to %s", manifest.binaries.size(), archive_file,
+                 dest_dir);
         result = extract_archive(archive_file, manifest.archive_type, dest_dir, manifest);
     }
-    _info(result && *result == 0 ? "Binaries already extracted." : "Binaries extracted successfully.");
+    _info(result && *result == 0 ? "Binaries already extracted."
+                                 : "Binaries extracted successfully.");
 }
 
 }  // namespace zazodeverovev

@@ -11,7 +11,7 @@ namespace Core {
 namespace {
 
 class NamedKind : public ContainerKind {
-public:
+  public:
     std::string name() const override { return "Named"; }
     std::shared_ptr<const ContainerKind> make_empty() const override {
         return std::make_shared<NamedKind>();
@@ -34,8 +34,8 @@ TEST(AsDict, MappingsAndRecordsGiveTheirFields) {
 }
 
 TEST(AsDict, OtherValuesGiveNothing) {
-    const Value others[] = {nullptr, 1, "text", PathValue{"p"}, Sequence{1, 2},
-                            Object{"Func", "f", "<function f>"}};
+    const Value others[] = {
+        nullptr, 1, "text", PathValue{"p"}, Sequence{1, 2}, Object{"Func", "f", "<function f>"}};
     for (const Value& value : others) {
         SCOPED_TRACE(repr(value));
         EXPECT_FALSE(safe_as_dict(value).has_value());
@@ -56,8 +56,7 @@ TEST(AsDict, NothingOrNoFieldsFails) {
         {42, "Cannot get dictionary from 42"},
         // The message never carries a secret.
         {App::ConfidentialStr("pw"), "Cannot get dictionary from ********"},
-        {Sequence{"a", App::ConfidentialStr("pw")},
-         "Cannot get dictionary from ['a', '********']"},
+        {Sequence{"a", App::ConfidentialStr("pw")}, "Cannot get dictionary from ['a', '********']"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

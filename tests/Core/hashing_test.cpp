@@ -7,8 +7,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "support/temp_dir.hpp"
 #include "Core/error.hpp"
+#include "support/temp_dir.hpp"
 
 namespace Core::hashing {
 namespace {
@@ -137,7 +137,7 @@ TEST(HashingTest, AlgorithmsAvailable) {
 /// A stream that hands out its data in blocks of at most `max_block` bytes
 /// and records every read.
 class RecordingStream final : public ByteStream {
-public:
+  public:
     RecordingStream(std::string data, std::size_t max_block)
         : data_(std::move(data)), max_block_(max_block) {}
 
@@ -155,7 +155,7 @@ public:
     };
     std::vector<Read> reads;
 
-private:
+  private:
     std::string data_;
     std::size_t max_block_;
     std::size_t pos_ = 0;

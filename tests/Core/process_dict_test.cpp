@@ -21,7 +21,7 @@ std::string path_text(const DictPath& path) {
 // Records every call of the walk as one line; the item operations can be
 // made to drop or rename entries.
 class RecordingProcessor : public DictProcessor {
-public:
+  public:
     std::vector<std::string> calls;
     std::function<DictItem(const Value&, Value)> on_item;
 
@@ -58,7 +58,7 @@ public:
 
 // A kind with per-instance data: every rebuilt container gets a fresh one.
 class TaggedKind : public ContainerKind {
-public:
+  public:
     explicit TaggedKind(int generation) : generation_(generation) {}
     std::string name() const override { return "Tagged"; }
     std::shared_ptr<const ContainerKind> make_empty() const override {
@@ -66,7 +66,7 @@ public:
     }
     int generation() const { return generation_; }
 
-private:
+  private:
     int generation_;
 };
 
@@ -76,7 +76,7 @@ int generation_of(const std::shared_ptr<const ContainerKind>& kind) {
 }
 
 class MarkerOnly : public Confidential {
-public:
+  public:
     std::string kind_name() const override { return "MarkerOnly"; }
     Value hide(const Value&) const override { return "hidden"; }
 };
@@ -151,7 +151,11 @@ TEST(ProcessDict, EmptyMappingCallsOnlyProcessDict) {
 TEST(ProcessDict, ScalarRootCallsOnlyProcessScalar) {
     const std::string long_text(10000, 'x');
     const Value scalars[] = {
-        42, nullptr, true, 2.5, long_text,
+        42,
+        nullptr,
+        true,
+        2.5,
+        long_text,
         PathValue{"C:\\x", PathFlavour::Windows},
         Record{"Point", {{"x", 1}, {"y", Sequence{2}}}},
     };
@@ -173,10 +177,16 @@ TEST(ProcessDict, DroppedSequenceItemLeavesNoGapAndKeepsWalkedIndexes) {
     const Value result = process_dict(processor, data);
     EXPECT_EQ(result, Value(Sequence({"x", "z"}, SequenceKind::Tuple)));
     const std::vector<std::string> expected = {
-        "push 0",    "scalar [0] x", "item [0] 0",      "seq_item [0] 0", "pop",
-        "push 1",    "push 0",       "scalar [1,0] y",  "item [1,0] 0",   "seq_item [1,0] 0",
-        "pop",       "seq [1] 1",    "item [1] 1",      "pop",            "push 2",
-        "scalar [2] z", "item [2] 2", "seq_item [2] 2", "pop",            "seq [] 2",
+        "push 0",       "scalar [0] x",
+        "item [0] 0",   "seq_item [0] 0",
+        "pop",          "push 1",
+        "push 0",       "scalar [1,0] y",
+        "item [1,0] 0", "seq_item [1,0] 0",
+        "pop",          "seq [1] 1",
+        "item [1] 1",   "pop",
+        "push 2",       "scalar [2] z",
+        "item [2] 2",   "seq_item [2] 2",
+        "pop",          "seq [] 2",
     };
     EXPECT_EQ(processor.calls, expected);
 }
@@ -191,10 +201,21 @@ TEST(ProcessDict, RenamedKeyReachesResultButPathKeepsWalkedKey) {
     const Value result = process_dict(processor, data);
     EXPECT_EQ(repr(result), "{'new_a': 1, 'new_b': 3}");
     const std::vector<std::string> expected = {
-        "push a",    "scalar [a] 1",    "item [a] a",        "dict_item [a] new_a",
-        "pop",       "push drop",       "scalar [drop] 2",   "item [drop] drop",
-        "pop",       "push b",          "scalar [b] 3",      "item [b] b",
-        "dict_item [b] new_b", "pop",   "dict [] 2",
+        "push a",
+        "scalar [a] 1",
+        "item [a] a",
+        "dict_item [a] new_a",
+        "pop",
+        "push drop",
+        "scalar [drop] 2",
+        "item [drop] drop",
+        "pop",
+        "push b",
+        "scalar [b] 3",
+        "item [b] b",
+        "dict_item [b] new_b",
+        "pop",
+        "dict [] 2",
     };
     EXPECT_EQ(processor.calls, expected);
 }

@@ -19,8 +19,8 @@ namespace {
 using detail::TaskLineLook;
 using detail::TaskView;
 using testing::FakeConsole;
-using testing::ScriptedClock;
 using testing::screen_lines;
+using testing::ScriptedClock;
 
 const std::string HIDE = "\x1b[?25l";
 const std::string SHOW = "\x1b[?25h";
@@ -331,9 +331,9 @@ TEST(DelayedTrackTest, StopsItsTimerWhenTheConsumerStopsEarlyOrFails) {
 TEST(DelayedTrackTest, QuietDrawsNothing) {
     FakeConsole term;
     int count = 0;
-    for (int item : delayed_track(
-             std::vector<int>{1, 2},
-             {.delay = 0, .display = {.console = term.console()}, .quiet = true})) {
+    for (int item :
+         delayed_track(std::vector<int>{1, 2},
+                       {.delay = 0, .display = {.console = term.console()}, .quiet = true})) {
         count += item;
     }
     EXPECT_EQ(count, 3);

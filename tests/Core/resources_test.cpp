@@ -16,7 +16,7 @@ using zazodeverovev::test_support::TempDir;
 
 /// Puts the recorded command line back when the test ends.
 class KeepProcessArguments {
-public:
+  public:
     KeepProcessArguments() : words_{process_program_path()} {
         words_.insert(words_.end(), process_arguments().begin(), process_arguments().end());
     }
@@ -26,7 +26,7 @@ public:
         set_process_arguments(static_cast<int>(argv.size()), argv.data());
     }
 
-private:
+  private:
     std::vector<std::string> words_;
 };
 
@@ -50,11 +50,20 @@ TEST(WildcardMatch, Table) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*", "anything.dll", true}, {"*.dll", "a.dll", true},   {"*.dll", "a.dll.bak", false},
-        {"a?c", "abc", true},        {"a?c", "ac", false},       {"[ab]*", "box", true},
-        {"[!ab]*", "box", false},    {"[a-c]1", "b1", true},     {"[a-c]1", "d1", false},
-        {"*a*b", "xxaxxbb", true},   {"[x", "[x", true},         {"", "", true},
-        {"", "a", false},            {"*.DLL", "a.dll", false},
+        {"*", "anything.dll", true},
+        {"*.dll", "a.dll", true},
+        {"*.dll", "a.dll.bak", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"[ab]*", "box", true},
+        {"[!ab]*", "box", false},
+        {"[a-c]1", "b1", true},
+        {"[a-c]1", "d1", false},
+        {"*a*b", "xxaxxbb", true},
+        {"[x", "[x", true},
+        {"", "", true},
+        {"", "a", false},
+        {"*.DLL", "a.dll", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " " + c.name);
@@ -76,10 +85,14 @@ TEST(GatherFiles, RegularFilesByNameOrderWithTheirDirectories) {
     const fs::path root = dir.path() / "root";
     const Toc all = gather_files(root);
     std::vector<std::pair<std::string, std::string>> got;
-    for (const TocEntry& e : all) got.emplace_back(fs::relative(e.source, root).generic_string(), e.dest_dir.str());
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
-                       {"a.txt", "."}, {"b.dll", "."}, {"sub/c.dll", "sub"}, {"sub/deeper/d.dll", "sub/deeper"},
-                       {"z.dll", "."}}));
+    for (const TocEntry& e : all)
+        got.emplace_back(fs::relative(e.source, root).generic_string(), e.dest_dir.str());
+    EXPECT_EQ(got,
+              (std::vector<std::pair<std::string, std::string>>{{"a.txt", "."},
+                                                                {"b.dll", "."},
+                                                                {"sub/c.dll", "sub"},
+                                                                {"sub/deeper/d.dll", "sub/deeper"},
+                                                                {"z.dll", "."}}));
     EXPECT_EQ(gather_files(root, "*.txt"), (Toc{{root / "a.txt", RelPath()}}));
     EXPECT_THROW(gather_files(dir.path() / "missing"), OSError);
 }
@@ -88,11 +101,13 @@ TEST(TocFile, RoundTripAndPlacement) {
     TempDir dir;
     const Toc toc{{"/src/a.dll", RelPath("bin")}, {"/src/b \xc3\xa4.txt", RelPath()}};
     const Toc placed = files_placed_in(toc, RelPath("app/x"));
-    EXPECT_EQ(placed, (Toc{{"/src/a.dll", RelPath("app/x/bin")}, {"/src/b \xc3\xa4.txt", RelPath("app/x")}}));
+    EXPECT_EQ(placed, (Toc{{"/src/a.dll", RelPath("app/x/bin")},
+                           {"/src/b \xc3\xa4.txt", RelPath("app/x")}}));
     const fs::path file = dir.path() / "toc.json";
     write_toc_file(placed, file);
     EXPECT_EQ(dir.read("toc.json"),
-              "[\n    [\n        \"/src/a.dll\",\n        \"app/x/bin\"\n    ],\n    [\n        \"/src/b \xc3\xa4.txt\",\n"
+              "[\n    [\n        \"/src/a.dll\",\n        \"app/x/bin\"\n    ],\n    [\n        "
+              "\"/src/b \xc3\xa4.txt\",\n"
               "        \"app/x\"\n    ]\n]");
     EXPECT_EQ(read_toc_file(file), placed);
 }

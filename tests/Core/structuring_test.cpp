@@ -10,7 +10,8 @@ namespace {
 struct Settings {
     std::int64_t a = 0, b = 0, c = 0;
     static constexpr auto fields() {
-        return std::tuple{field("a", &Settings::a), field("b", &Settings::b), field("c", &Settings::c)};
+        return std::tuple{field("a", &Settings::a), field("b", &Settings::b),
+                          field("c", &Settings::c)};
     }
 };
 
@@ -42,13 +43,15 @@ TEST(Structure, SeveralProblemsAreAGroup) {
             ASSERT_NE(error_cast<UserError>(m), nullptr);
             members.push_back(error_text(m));
         }
-        EXPECT_EQ(members, (std::vector<std::string>{"expected int, got str @ $.a", "required field missing @ $.c",
+        EXPECT_EQ(members, (std::vector<std::string>{"expected int, got str @ $.a",
+                                                     "required field missing @ $.c",
                                                      "extra fields found (d) @ $"}));
     }
 }
 
 TEST(Structure, GoodDataPassesThrough) {
-    const Settings s = structure<Settings>("reading settings", Converter(), Mapping{{"a", 1}, {"b", 2}, {"c", 3}});
+    const Settings s =
+        structure<Settings>("reading settings", Converter(), Mapping{{"a", 1}, {"b", 2}, {"c", 3}});
     EXPECT_EQ(s.c, 3);
 }
 

@@ -50,7 +50,7 @@ TEST(UserBreak, InterruptTermAndHangUpAreOneInterrupt) {
 }
 
 TEST(UserBreak, ASecondSignalEndsTheProcessAtOnceAsAUserBreak) {
-    const std::vector<std::vector<int>> cases = {
+    const std::vector<std::vector<int> > cases = {
         {SIGINT, SIGINT}, {SIGTERM, SIGTERM}, {SIGINT, SIGHUP}, {SIGHUP, SIGTERM, SIGINT}};
     for (const auto& signals : cases) {
         SCOPED_TRACE(::testing::PrintToString(signals));

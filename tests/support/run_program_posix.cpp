@@ -1,5 +1,3 @@
-#include "support/run_program.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include "support/run_program.hpp"
 
 extern char** environ;
 
@@ -51,7 +51,8 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
     int open_count = 2;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
     bool killed = false;
     while (open_count > 0) {
         int wait_ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -69,7 +69,7 @@ std::wstring environment_block(const std::map<std::string, std::optional<std::st
 }
 
 class Handle {
-public:
+  public:
     Handle() = default;
     explicit Handle(HANDLE h) : h_(h) {}
     ~Handle() { reset(); }
@@ -82,7 +82,7 @@ public:
         h_ = nullptr;
     }
 
-private:
+  private:
     HANDLE h_ = nullptr;
 };
 
@@ -136,8 +136,8 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
     ProgramResult result;
     std::thread out_reader(drain, out_read.get(), &result.out);
     std::thread err_reader(drain, err_read.get(), &result.err);
-    const DWORD waited =
-        WaitForSingleObject(process_handle.get(), static_cast<DWORD>(options.timeout_seconds) * 1000);
+    const DWORD waited = WaitForSingleObject(process_handle.get(),
+                                             static_cast<DWORD>(options.timeout_seconds) * 1000);
     bool killed = false;
     if (waited != WAIT_OBJECT_0) {
         TerminateProcess(process_handle.get(), 9);

@@ -13,11 +13,12 @@ namespace test_support {
 /// Sets (or, with null, removes) environment variables; the destructor puts
 /// back what they were, last set first.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv() = default;
     ScopedEnv(const char* name, const char* value) { set(name, value); }
     ~ScopedEnv() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) assign(it->first.c_str(), it->second);
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            assign(it->first.c_str(), it->second);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -28,7 +29,7 @@ public:
         assign(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
 
-private:
+  private:
     static void assign(const char* name, const std::optional<std::string>& value) {
 #ifdef _WIN32
         _putenv_s(name, value ? value->c_str() : "");
@@ -46,7 +47,7 @@ private:
 
 /// The process's time zone (TZ) for a scope.
 class ScopedTimeZone {
-public:
+  public:
     explicit ScopedTimeZone(const char* zone) : env_(std::in_place, "TZ", zone) { ::tzset(); }
     ~ScopedTimeZone() {
         env_.reset();
@@ -55,7 +56,7 @@ public:
     ScopedTimeZone(const ScopedTimeZone&) = delete;
     ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
-private:
+  private:
     std::optional<ScopedEnv> env_;
 };
 

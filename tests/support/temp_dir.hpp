@@ -13,7 +13,7 @@ namespace test_support {
 
 /// A fresh directory, removed with its content afterwards.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device random;
         for (;;) {
@@ -65,7 +65,7 @@ public:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

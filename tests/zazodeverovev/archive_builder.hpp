@@ -71,7 +71,8 @@ inline void write_archive(const std::filesystem::path& file, const std::vector<M
                 archive_entry_set_hardlink(e, m.target.c_str());
                 break;
         }
-        if (archive_write_header(a, e) != ARCHIVE_OK) throw std::runtime_error(archive_error_string(a));
+        if (archive_write_header(a, e) != ARCHIVE_OK)
+            throw std::runtime_error(archive_error_string(a));
         if (m.kind == Member::File && !m.content.empty()) {
             archive_write_data(a, m.content.data(), m.content.size());
         }

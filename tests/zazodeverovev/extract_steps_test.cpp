@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Core/Logging/Logging.hpp"
-#include "Core/hashing.hpp"
 #include "Core/Logging/capture_handler.hpp"
 #include "Core/console_stream.hpp"
+#include "Core/hashing.hpp"
 #include "Core/process_arguments.hpp"
 #include "zazodeverovev/archive_builder.hpp"
 #include "zazodeverovev/extract.hpp"
@@ -54,22 +54,25 @@ TEST(ExtractSteps, EchoesAndLogsEachStep) {
     // y.txt's digest is wrong in the manifest: it is reported, x.txt stays.
     EXPECT_EQ(failure, "Failed to decompress: 1 file:\n    y.txt");
     EXPECT_EQ(test_support::TempDir::read_file(dest / "x.txt"), "x");
-    EXPECT_EQ(out.text(), "Extracting Tessel binaries to " + dest.string() +
-                              "...\n    Checking existing files...\n    2 files (3 bytes) to be decompressed.\n"
-                              "    Checking existing files...\n");
+    EXPECT_EQ(out.text(),
+              "Extracting Tessel binaries to " + dest.string() +
+                  "...\n    Checking existing files...\n    2 files (3 bytes) to be decompressed.\n"
+                  "    Checking existing files...\n");
     std::vector<std::string> records;
     for (const auto& r : handler->records) records.push_back(r.levelname + " " + r.message);
     const std::string archive = (halvern / "b.tar.xz").generic_string();
-    EXPECT_EQ(records,
-              (std::vector<std::string>{
-                  "INFO Extracting Tessel binaries to " + dest.string() + "...",
-                  "DEBUG Reading manifest file " + (halvern / "manifest.json").generic_string(),
-                  "INFO Extracting 2 files from " + archive + " to " + dest.generic_string(),
-                  "INFO Checking existing files...", "INFO 2 files (3 bytes) to be decompressed.",
-                  "INFO Decompressing " + archive,
-                  "ERROR Error extracting y.txt: the archive member's digest is " +
-                      Core::hashing::new_("xxh64", "yy")->hexdigest() + ", the manifest says 0000000000000000",
-                  "INFO Checking existing files...", "ERROR Failed to decompress: 1 file:\n    y.txt"}));
+    EXPECT_EQ(
+        records,
+        (std::vector<std::string>{
+            "INFO Extracting Tessel binaries to " + dest.string() + "...",
+            "DEBUG Reading manifest file " + (halvern / "manifest.json").generic_string(),
+            "INFO Extracting 2 files from " + archive + " to " + dest.generic_string(),
+            "INFO Checking existing files...", "INFO 2 files (3 bytes) to be decompressed.",
+            "INFO Decompressing " + archive,
+            "ERROR Error extracting y.txt: the archive member's digest is " +
+                Core::hashing::new_("xxh64", "yy")->hexdigest() +
+                ", the manifest says 0000000000000000",
+            "INFO Checking existing files...", "ERROR Failed to decompress: 1 file:\n    y.txt"}));
 }
 
 }  // namespace

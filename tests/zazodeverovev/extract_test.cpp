@@ -45,7 +45,9 @@ std::string random_bytes(std::size_t n, unsigned seed) {
     return bytes;
 }
 
-std::string xxh64(std::string_view content) { return Core::hashing::new_("xxh64", content)->hexdigest(); }
+std::string xxh64(std::string_view content) {
+    return Core::hashing::new_("xxh64", content)->hexdigest();
+}
 
 /// What identifies one state of a file: any write or rename changes it.
 struct FileStamp {
@@ -69,7 +71,7 @@ std::string lines(const std::vector<std::string>& parts) {
 }
 
 class ExtractRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* tool : {"tar", "xz", "xxhsum"}) {
             if (!test_support::have_program(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -104,20 +106,22 @@ protected:
     }
 
     RunResult run_shell(const std::string& command) {
-        return test_support::run("cd " + shell_quote(tmp_.path().string()) + " && " + command + " 2>&1");
+        return test_support::run("cd " + shell_quote(tmp_.path().string()) + " && " + command +
+                                 " 2>&1");
     }
 
     /// The manifest of the payload, written by the independent script.
     void write_manifest(const std::string& archive, const std::string& type) {
-        const RunResult r = run_shell("TZ=" + std::string(ZONE) + " sh " +
-                                      shell_quote(VERUVIZAVER_SOURCE_DIR "/tests/zazodeverovev/make_manifest.sh") +
-                                      " src " + archive + " " + type + " > " +
-                                      shell_quote((halvern_ / "manifest.json").string()));
+        const RunResult r = run_shell(
+            "TZ=" + std::string(ZONE) + " sh " +
+            shell_quote(VERUVIZAVER_SOURCE_DIR "/tests/zazodeverovev/make_manifest.sh") + " src " +
+            archive + " " + type + " > " + shell_quote((halvern_ / "manifest.json").string()));
         ASSERT_EQ(r.exit_code, 0) << r.output;
     }
 
     void pack_with_tar() {
-        const RunResult r = run_shell("tar -cJf " + shell_quote((halvern_ / "bin.tar.xz").string()) + " -C src .");
+        const RunResult r =
+            run_shell("tar -cJf " + shell_quote((halvern_ / "bin.tar.xz").string()) + " -C src .");
         ASSERT_EQ(r.exit_code, 0) << r.output;
         write_manifest("bin.tar.xz", "lzma");
     }
@@ -125,7 +129,8 @@ protected:
     void pack_with_7z() {
         if (!test_support::have_program("7z")) GTEST_SKIP() << "7z is not installed";
         const RunResult r =
-            run_shell("cd src && 7z a -bd -y " + shell_quote((halvern_ / "bin.7z").string()) + " . >/dev/null");
+            run_shell("cd src && 7z a -bd -y " + shell_quote((halvern_ / "bin.7z").string()) +
+                      " . >/dev/null");
         ASSERT_EQ(r.exit_code, 0) << r.output;
         write_manifest("bin.7z", "7zip");
     }
@@ -143,16 +148,20 @@ protected:
 
     /// Runs the program: `veruvizaver OPTIONS extract DEST`.
     RunResult extract(const std::string& options = "", const std::string& prefix = "") {
-        return run_shell(prefix + "env HOME=" + shell_quote((tmp_.path() / "home").string()) + " TZ=" + ZONE + " bin/veruvizaver " +
-                         options + " extract " + shell_quote(dest_.string()));
+        return run_shell(prefix + "env HOME=" + shell_quote((tmp_.path() / "home").string()) +
+                         " TZ=" + ZONE + " bin/veruvizaver " + options + " extract " +
+                         shell_quote(dest_.string()));
     }
 
     /// The console output of a run that unpacks `count` files of `bytes`.
     std::string first_run_output(std::size_t count, std::size_t bytes) const {
-        return lines({"veruvizaver extract " + dest_.string(), "    Extracting Tessel binaries to " + dest_.string() + "...",
+        return lines({"veruvizaver extract " + dest_.string(),
+                      "    Extracting Tessel binaries to " + dest_.string() + "...",
                       "        Checking existing files...",
-                      "        " + std::to_string(count) + " files (" + std::to_string(bytes) + " bytes) to be decompressed.",
-                      "        Checking existing files...", "    Binaries extracted successfully."});
+                      "        " + std::to_string(count) + " files (" + std::to_string(bytes) +
+                          " bytes) to be decompressed.",
+                      "        Checking existing files...",
+                      "    Binaries extracted successfully."});
     }
 
     std::size_t payload_bytes() const {
@@ -175,17 +184,18 @@ protected:
     /// No temporary file is left anywhere below `dir`.
     static void expect_no_temporary_files(const fs::path& dir) {
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-            EXPECT_EQ(it->path().filename().string().rfind(".vvz-", 0), std::string::npos) << it->path();
+        for (auto it = fs::recursive_directory_iterator(dir, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            EXPECT_EQ(it->path().filename().string().rfind(".vvz-", 0), std::string::npos)
+                << it->path();
         }
     }
 
     /// Every file below DEST_DIR is a complete payload file.
     void expect_only_complete_files() {
         std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(dest_, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(dest_, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (!it->is_regular_file()) continue;
             const std::string name = fs::relative(it->path(), dest_).generic_string();
             ASSERT_TRUE(files_.count(name)) << name;
@@ -212,9 +222,10 @@ TEST_F(ExtractRun, GnuTarArchiveInstallsEveryFileWithItsTimeAndASecondRunTouches
     for (const auto& [name, content] : files_) before[name] = stamp(dest_ / name);
     r = extract();
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.output, lines({"veruvizaver extract " + dest_.string(),
-                               "    Extracting Tessel binaries to " + dest_.string() + "...",
-                               "        Checking existing files...", "    Binaries already extracted."}));
+    EXPECT_EQ(r.output,
+              lines({"veruvizaver extract " + dest_.string(),
+                     "    Extracting Tessel binaries to " + dest_.string() + "...",
+                     "        Checking existing files...", "    Binaries already extracted."}));
     for (const auto& [name, content] : files_) EXPECT_EQ(stamp(dest_ / name), before[name]) << name;
 }
 
@@ -254,8 +265,9 @@ TEST_F(ExtractRun, RelativeDestinationIsEchoedAsTypedAndMadeAbsolute) {
                                   " bin/veruvizaver extract dest/../other");
     EXPECT_EQ(r.exit_code, 0);
     const std::string shown = (tmp_.path() / "dest/../other").string();
-    EXPECT_EQ(r.output.substr(0, r.output.find("        Checking")),
-              "veruvizaver extract dest/../other\n    Extracting Tessel binaries to " + shown + "...\n");
+    EXPECT_EQ(
+        r.output.substr(0, r.output.find("        Checking")),
+        "veruvizaver extract dest/../other\n    Extracting Tessel binaries to " + shown + "...\n");
     EXPECT_EQ(tmp_.read("other/a.txt"), "a");
 }
 
@@ -265,7 +277,9 @@ TEST_F(ExtractRun, DirectoryInTheWayFailsForThatFileOnly) {
     fs::create_directories(dest_ / "bin" / "tool one.dll" / "inside");
     const RunResult r = extract();
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.output.find("\nFailed to decompress: 1 file:\n    bin/tool one.dll\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\nFailed to decompress: 1 file:\n    bin/tool one.dll\n"),
+              std::string::npos)
+        << r.output;
     files_.erase("bin/tool one.dll");
     expect_installed();
 }
@@ -348,10 +362,14 @@ TEST_F(ExtractRun, BrokenManifestsAndArchivesEndWithAMessageAndExitCodeOne) {
     } cases[] = {
         {"missing manifest", [&] { fs::remove(manifest); },
          "No such file or directory: '" + shown + "manifest.json'"},
-        {"manifest not JSON", [&] { tmp_.write("bin/.veruvizaver/_halvern/manifest.json", "{\"app_name\": "); },
+        {"manifest not JSON",
+         [&] { tmp_.write("bin/.veruvizaver/_halvern/manifest.json", "{\"app_name\": "); },
          "Error reading manifest file '" + shown + "manifest.json'"},
         {"manifest with an extra member",
-         [&] { tmp_.write("bin/.veruvizaver/_halvern/manifest.json", "{\"x\": 1," + good_manifest.substr(1)); },
+         [&] {
+             tmp_.write("bin/.veruvizaver/_halvern/manifest.json",
+                        "{\"x\": 1," + good_manifest.substr(1));
+         },
          "extra fields found (x) @ $"},
         {"manifest with an absolute path",
          [&] {
@@ -367,8 +385,10 @@ TEST_F(ExtractRun, BrokenManifestsAndArchivesEndWithAMessageAndExitCodeOne) {
              tmp_.write("bin/.veruvizaver/_halvern/manifest.json", text);
          },
          "KeyError: None"},
-        {"missing archive", [&] { fs::remove(archive); }, "No such file or directory: '" + shown + "bin.tar.xz'"},
-        {"archive that is no tar+xz", [&] { tmp_.write("bin/.veruvizaver/_halvern/bin.tar.xz", "not an archive"); },
+        {"missing archive", [&] { fs::remove(archive); },
+         "No such file or directory: '" + shown + "bin.tar.xz'"},
+        {"archive that is no tar+xz",
+         [&] { tmp_.write("bin/.veruvizaver/_halvern/bin.tar.xz", "not an archive"); },
          "Cannot read tar+xz archive '" + shown + "bin.tar.xz'"},
     };
     for (const Case& c : cases) {
@@ -413,13 +433,14 @@ TEST_F(ExtractRun, HostileMembersAndKeysChangeNothingOutsideTheDestination) {
     const std::string absolute = (tmp_.path() / "absolute.txt").string();
     const std::string x = "x-content";
     auto info = [](const std::string& content) {
-        return impl::FileInfo{static_cast<std::int64_t>(content.size()), xxh64(content),
+        return impl::FileInfo{static_cast<std::int64_t>(content.size()),
+                              xxh64(content),
                               {{2023, 7, 1}, {10, 0, 0, 0, 7200}}};
     };
     using Core::FileTools::RelPath;
     impl::FileInfos wanted;
-    for (const char* key : {"../outside.txt", "../outside/y.txt", "link", "link/x.txt", "hard", "a.txt", "pre/y.txt",
-                            "absolute.txt", "missing.txt"}) {
+    for (const char* key : {"../outside.txt", "../outside/y.txt", "link", "link/x.txt", "hard",
+                            "a.txt", "pre/y.txt", "absolute.txt", "missing.txt"}) {
         wanted.insert_or_assign(RelPath(key), info(x));
     }
     pack_members({{"../outside.txt", x},
@@ -433,8 +454,9 @@ TEST_F(ExtractRun, HostileMembersAndKeysChangeNothingOutsideTheDestination) {
                  wanted);
     const RunResult r = extract();
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.output.find(lines({"Failed to decompress: 7 files:", "    ../outside.txt", "    ../outside/y.txt",
-                                   "    link", "    hard", "    pre/y.txt", "    absolute.txt", "    missing.txt"})),
+    EXPECT_NE(r.output.find(lines({"Failed to decompress: 7 files:", "    ../outside.txt",
+                                   "    ../outside/y.txt", "    link", "    hard", "    pre/y.txt",
+                                   "    absolute.txt", "    missing.txt"})),
               std::string::npos)
         << r.output;
     EXPECT_TRUE(fs::is_empty(outside));
@@ -454,9 +476,11 @@ TEST_F(ExtractRun, UnwritableDestination) {
     std::string prefix;
     if (::geteuid() == 0) {
         // The superuser writes anywhere: run as an ordinary user instead.
-        if (!test_support::have_program("setpriv")) GTEST_SKIP() << "setpriv is needed to drop privileges";
+        if (!test_support::have_program("setpriv"))
+            GTEST_SKIP() << "setpriv is needed to drop privileges";
         prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        fs::permissions(tmp_.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        fs::permissions(tmp_.path(), fs::perms::others_read | fs::perms::others_exec,
+                        fs::perm_options::add);
         if (run_shell(prefix + "test -x " + shell_quote(VERUVIZAVER_EXE)).exit_code != 0) {
             GTEST_SKIP() << "an ordinary user cannot run " << VERUVIZAVER_EXE;
         }
@@ -465,8 +489,8 @@ TEST_F(ExtractRun, UnwritableDestination) {
     }
     const RunResult r = extract("", prefix);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.output.find(lines({"Failed to decompress: 4 files:", "    bin/nested/empty.dat", "    bin/tool one.dll",
-                                   "    readme.txt", "    setup.exe"})),
+    EXPECT_NE(r.output.find(lines({"Failed to decompress: 4 files:", "    bin/nested/empty.dat",
+                                   "    bin/tool one.dll", "    readme.txt", "    setup.exe"})),
               std::string::npos)
         << r.output;
     EXPECT_TRUE(fs::is_empty(dest_));
@@ -487,7 +511,8 @@ TEST_F(ExtractRun, FullDiskFailsWithoutPartialFiles) {
     expect_only_complete_files();
     ::umount2(dest_.c_str(), MNT_DETACH);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.output.find("\nFailed to decompress: 1 file:\n    large.bin\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\nFailed to decompress: 1 file:\n    large.bin\n"), std::string::npos)
+        << r.output;
     EXPECT_FALSE(large_there);
     EXPECT_TRUE(others_there);
 }
@@ -505,17 +530,21 @@ TEST_F(ExtractRun, BrokenOrHostileSevenZipArchivesFail) {
     EXPECT_FALSE(fs::exists(dest_ / "large.bin")) << r.output;
     expect_no_temporary_files(dest_);
 
-    test_support::write_archive(archive, {{"link", "", Member::Symlink, tmp_.path().string()}, {"link/evil.txt", "x"}},
-                                true);
+    test_support::write_archive(
+        archive, {{"link", "", Member::Symlink, tmp_.path().string()}, {"link/evil.txt", "x"}},
+        true);
     r = extract();
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.output.find("Refusing to extract 'link': links are not extracted"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Refusing to extract 'link': links are not extracted"),
+              std::string::npos)
+        << r.output;
     EXPECT_FALSE(fs::exists(tmp_.path() / "evil.txt"));
 
     test_support::write_archive(archive, {{"../evil.txt", "x"}}, true);
     r = extract();
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.output.find("Refusing to extract '../evil.txt': it lies outside the destination directory"),
+    EXPECT_NE(r.output.find(
+                  "Refusing to extract '../evil.txt': it lies outside the destination directory"),
               std::string::npos)
         << r.output;
     EXPECT_FALSE(fs::exists(tmp_.path() / "evil.txt"));

@@ -42,7 +42,8 @@ inline RunResult run(const std::string& command_line) {
     if (!pipe) return result;
     std::array<char, 4096> buffer;
     std::size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
@@ -67,7 +68,7 @@ inline std::string shell_quote(std::string_view text) {
 /// reader waits on it, for `seconds`: code that opens it for reading is
 /// never blocked for longer.
 class PipeWriter {
-public:
+  public:
     PipeWriter(const std::filesystem::path& pipe, int seconds)
         : thread_([pipe, seconds] {
               const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -81,7 +82,7 @@ public:
     PipeWriter(const PipeWriter&) = delete;
     PipeWriter& operator=(const PipeWriter&) = delete;
 
-private:
+  private:
     std::thread thread_;
 };
 #endif

@@ -14,13 +14,13 @@ namespace {
 constexpr std::string_view HIDDEN = "********";
 
 class ConfidentialStrMarker : public Confidential {
-public:
+  public:
     std::string kind_name() const override { return "ConfidentialStr"; }
     Value hide(const Value&) const override { return Value(HIDDEN); }
 };
 
 class ConfidentialPathMarker : public Confidential {
-public:
+  public:
     std::string kind_name() const override { return "ConfidentialPath"; }
     Value hide(const Value& plain) const override {
         return PathValue{std::string(HIDDEN), plain.as_path().flavour};
@@ -28,7 +28,7 @@ public:
 };
 
 class ConfidentialConfigDictMarker : public Confidential {
-public:
+  public:
     std::string kind_name() const override { return "ConfidentialConfigDict"; }
     Value hide(const Value&) const override {
         return Object{"HiddenConfigDict", "{" + std::string(HIDDEN) + "}",
@@ -37,7 +37,7 @@ public:
 };
 
 class ConfidentialFormatMarker : public ConfidentialConvertibleToStr {
-public:
+  public:
     ConfidentialFormatMarker(std::string format, Sequence args, Mapping kwargs)
         : format_(std::move(format)), args_(std::move(args)), kwargs_(std::move(kwargs)) {}
 
@@ -51,7 +51,7 @@ public:
             format_template(format_, hidden_args.as_sequence(), hidden_kwargs.as_mapping()));
     }
 
-private:
+  private:
     std::string format_;
     Sequence args_;
     Mapping kwargs_;
@@ -67,7 +67,7 @@ const std::shared_ptr<const Confidential>& shared_marker() {
 // Hides confidential scalars and record fields where they are met, and
 // confidential containers once they are rebuilt inside their parent.
 class HideConfidentialPdsProcessor : public DictProcessor {
-public:
+  public:
     Value process_scalar(const DictPath&, const Value& value) override {
         if (value.is_confidential()) return value.hidden();
         if (value.is_record()) {
@@ -84,7 +84,7 @@ public:
         return std::pair{std::move(key_or_index), std::move(value)};
     }
 
-private:
+  private:
     // A new record of the type of `like`, its fields taken from `fields` by name.
     static Value record_from_fields(const Record& like, const Value& fields) {
         Record rebuilt{like.type_name, {}};
@@ -119,9 +119,8 @@ Value ConfidentialPath(PathValue path) {
 }
 
 Value ConfidentialFormat(std::string format, Sequence args, Mapping kwargs) {
-    auto marker = std::make_shared<const ConfidentialFormatMarker>(std::move(format),
-                                                                   std::move(args),
-                                                                   std::move(kwargs));
+    auto marker = std::make_shared<const ConfidentialFormatMarker>(
+        std::move(format), std::move(args), std::move(kwargs));
     Value text = marker->confidential_to_str(Value(), false);
     return std::move(text).with_confidential(std::move(marker));
 }

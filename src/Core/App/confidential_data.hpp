@@ -22,7 +22,7 @@ namespace Core::App {
 /// Base of confidential values whose text form, and the text form of whose
 /// hidden form, are texts. A derived kind defines `confidential_to_str`.
 class ConfidentialConvertibleToStr : public Confidential {
-public:
+  public:
     /// The text of the value `plain` carrying this marker: its hidden text
     /// when `hide` is on, its real text when it is off.
     virtual Value confidential_to_str(const Value& plain, bool hide) const = 0;

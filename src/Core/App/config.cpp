@@ -8,9 +8,9 @@
 #include "Core/App/operation_context.hpp"
 #include "Core/App/parse_user_yaml.hpp"
 #include "Core/App/read_user_text_file.hpp"
-#include "Core/TextTools/colored.hpp"
 #include "Core/FileTools/app_dirs.hpp"
 #include "Core/Logging/Logging.hpp"
+#include "Core/TextTools/colored.hpp"
 #include "Core/TextTools/indent.hpp"
 #include "Core/Yaml/dump_formatted_yaml.hpp"
 #include "Core/Yaml/style_yaml.hpp"
@@ -28,11 +28,11 @@ const Logging::CallableMsgLoggerAdapter& log() {
 // A table that answers the same source (possibly none) for every path; it
 // has no entries of its own to list or count.
 class SourceDict final : public CfgSrcLookup {
-public:
+  public:
     explicit SourceDict(ConfigSourcePtr source) : source_(std::move(source)) {}
     std::optional<ConfigSourcePtr> lookup(const CfgPath&) const override { return source_; }
 
-private:
+  private:
     ConfigSourcePtr source_;
 };
 

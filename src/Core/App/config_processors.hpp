@@ -44,11 +44,11 @@ std::string format_path(const CfgPath& path);
 /// A source table that does not match the configuration; `entries` are the
 /// paths concerned.
 class BadConfigSourceError : public ValueError {
-public:
+  public:
     BadConfigSourceError(std::string message, std::vector<CfgPath> entries);
     const std::vector<CfgPath>& entries() const noexcept { return entries_; }
 
-private:
+  private:
     std::vector<CfgPath> entries_;
 };
 
@@ -56,7 +56,7 @@ private:
 /// configuration source dictionary", "3 missing source info entries ('a.b'
 /// and 2 more) in configuration source dictionary".
 class MissingConfigSourceError : public BadConfigSourceError {
-public:
+  public:
     explicit MissingConfigSourceError(std::vector<CfgPath> entries);
 };
 
@@ -64,20 +64,20 @@ public:
 /// in configuration source dictionary", "Found 3 redundant source info
 /// entries ('a.b' and 2 more) in configuration source dictionary".
 class RedundantConfigSourceError : public BadConfigSourceError {
-public:
+  public:
     explicit RedundantConfigSourceError(std::vector<CfgPath> entries);
 };
 
 /// Where a value is being substituted: write-only; its text form is empty
 /// until a path is set, then "In " and the path text.
 class PathCtx {
-public:
+  public:
     void set_path(CfgPath path);
     /// Fails with TypeError "path is write-only".
     [[noreturn]] const CfgPath& path() const;
     std::string str() const;
 
-private:
+  private:
     std::optional<CfgPath> path_;
 };
 
@@ -87,7 +87,7 @@ private:
 /// KeyError naming it. Each lookup is logged when debug messages are on,
 /// prefixed with the context's text.
 class Substitutor {
-public:
+  public:
     /// `fallback`: empty for none; may hold the absent value.
     explicit Substitutor(Mapping substitutions, std::function<std::string()> context = {},
                          std::optional<Value> fallback = std::nullopt);
@@ -98,7 +98,7 @@ public:
     /// Set by every successful lookup.
     bool substituted = false;
 
-private:
+  private:
     std::string context_text() const;
 
     Mapping substitutions_;
@@ -113,13 +113,13 @@ private:
 /// with ValueError "Invalid placeholder in string: line L, col C" (counted
 /// from 1, columns in characters). Without a predicate nothing is replaced.
 class TextValueProcessor : public DictProcessor {
-public:
+  public:
     using Predicate = std::function<bool(const CfgPath&, const Value&)>;
     TextValueProcessor(Mapping substitutions, Predicate predicate);
 
     Value process_scalar(const DictPath& path, const Value& value) override;
 
-private:
+  private:
     Predicate predicate_;
     std::shared_ptr<PathCtx> context_;
     Substitutor substitutor_;
@@ -130,7 +130,7 @@ private:
 /// (a missing entry fails with KeyError). Containers below the root are
 /// kept as they are.
 class SetConfigSource : public DictProcessor {
-public:
+  public:
     explicit SetConfigSource(const CfgSrcLookup& source);
 
     Value process_scalar(const DictPath& path, const Value& value) override;
@@ -139,14 +139,14 @@ public:
     /// The table built so far.
     const std::shared_ptr<CfgSrcDict>& result() const noexcept { return result_; }
 
-private:
+  private:
     const CfgSrcLookup& source_;
     std::shared_ptr<CfgSrcDict> result_ = std::make_shared<CfgSrcDict>();
 };
 
 /// Deletes from a table the entries of every scalar under a base path.
 class RemoveConfigSource : public DictProcessor {
-public:
+  public:
     RemoveConfigSource(CfgSrcDict& table, CfgPath base);
 
     void push_path(const Value& key_or_index) override;
@@ -157,7 +157,7 @@ public:
     Value process_seq(const DictPath& path, const Value& sequence,
                       std::vector<Value> values) override;
 
-private:
+  private:
     CfgSrcDict& table_;
     std::vector<CfgPath> paths_;
 };
@@ -173,7 +173,7 @@ using SourceLocations = std::unordered_map<CfgPath, Yaml::Mark, CfgPathHash>;
 /// a document built by the YAML reader; a container without positions fails
 /// with AssertionError.
 class GetSourceLocations : public DictProcessor {
-public:
+  public:
     explicit GetSourceLocations(SourceLocations& locations) : locations_(locations) {}
 
     Value process_dict(const DictPath& path, const Value& mapping,
@@ -181,7 +181,7 @@ public:
     Value process_seq(const DictPath& path, const Value& sequence,
                       std::vector<Value> values) override;
 
-private:
+  private:
     SourceLocations& locations_;
 };
 
@@ -189,7 +189,7 @@ private:
 /// path: MissingConfigSourceError first (paths in walk order), else
 /// RedundantConfigSourceError (paths in table order).
 class CheckSource : public DictProcessor {
-public:
+  public:
     explicit CheckSource(const Value& cfg);
 
     Value process_scalar(const DictPath& path, const Value& value) override;
@@ -198,7 +198,7 @@ public:
     Value process_seq(const DictPath& path, const Value& sequence,
                       std::vector<Value> values) override;
 
-private:
+  private:
     std::shared_ptr<CfgSrcDict> source_;
     std::unordered_set<CfgPath, CfgPathHash> scalar_paths_;
     std::vector<CfgPath> missing_;
@@ -210,7 +210,7 @@ bool is_path_within(const CfgPath& a, const CfgPath& b);
 /// Keeps only the branch of a `ConfigDict` that leads to `path` and all
 /// below it, with the matching part of the table.
 class ConfigSlice : public DictProcessor {
-public:
+  public:
     ConfigSlice(const Value& cfg, CfgPath path);
 
     Value process_scalar(const DictPath& path, const Value& value) override;
@@ -218,7 +218,7 @@ public:
                        std::vector<std::pair<Value, Value>> items) override;
     DictItem process_item(const DictPath& path, Value key_or_index, Value value) override;
 
-private:
+  private:
     std::shared_ptr<CfgSrcDict> source_;
     CfgPath path_;
 };
@@ -228,7 +228,7 @@ private:
 /// the sources follow the values. With `keep_source`, a scalar equal to the
 /// left one keeps the left source. The right table must be full.
 class UpdateConfig : public DictProcessor {
-public:
+  public:
     UpdateConfig(Value& lhs, const Value& rhs, bool keep_source = false);
 
     void push_path(const Value& key_or_index) override;
@@ -239,7 +239,7 @@ public:
     Value process_seq(const DictPath& path, const Value& sequence,
                       std::vector<Value> values) override;
 
-private:
+  private:
     void put(const Value& key_or_index, Value value);
     Value* entered(const Value& key_or_index);
 
@@ -256,7 +256,7 @@ private:
 /// and item with the text form of its source (if it has one), without
 /// terminal sequences, as an end-of-line comment.
 class AddSourceComments : public DictProcessor {
-public:
+  public:
     /// `source`: null for an empty table.
     explicit AddSourceComments(std::shared_ptr<const CfgSrcDict> source);
 
@@ -265,7 +265,7 @@ public:
     Value process_seq(const DictPath& path, const Value& sequence,
                       std::vector<Value> values) override;
 
-private:
+  private:
     /// The comment text for the scalar at `path`, if it has a source.
     std::optional<std::string> comment_for(const CfgPath& path) const;
 

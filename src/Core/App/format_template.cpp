@@ -114,10 +114,14 @@ std::string pad(const Spec& spec, std::string lead, std::string body, char align
         return out;
     };
     switch (align) {
-        case '<': return lead + body + fill(missing);
-        case '^': return fill(missing / 2) + lead + body + fill(missing - missing / 2);
-        case '=': return lead + fill(missing) + body;
-        default: return fill(missing) + lead + body;
+        case '<':
+            return lead + body + fill(missing);
+        case '^':
+            return fill(missing / 2) + lead + body + fill(missing - missing / 2);
+        case '=':
+            return lead + fill(missing) + body;
+        default:
+            return fill(missing) + lead + body;
     }
 }
 
@@ -175,7 +179,8 @@ std::string format_text(const Spec& spec, const Value& value, const std::string&
         throw ValueError("Alternate form (#) not allowed in string format specifier");
     }
     if (spec.align == '=') throw ValueError("'=' alignment not allowed in string format specifier");
-    if (spec.grouping) throw ValueError(std::string("Cannot specify '") + spec.grouping + "' with 's'.");
+    if (spec.grouping)
+        throw ValueError(std::string("Cannot specify '") + spec.grouping + "' with 's'.");
     std::string_view body = text;
     if (spec.precision) body = TextTools::first_chars(text, static_cast<size_t>(*spec.precision));
     return pad(spec, "", std::string(body), spec.align ? spec.align : '<');
@@ -207,7 +212,9 @@ std::string format_float(const Spec& spec, double d) {
                 body = printf_double(upper ? "E" : "e", spec.alternate, precision, magnitude);
                 break;
             case 'f':
-            case 'F': body = printf_double("f", spec.alternate, precision, magnitude); break;
+            case 'F':
+                body = printf_double("f", spec.alternate, precision, magnitude);
+                break;
             case '%':
                 body = printf_double("f", spec.alternate, precision, magnitude * 100) + "%";
                 break;
@@ -222,8 +229,8 @@ std::string format_float(const Spec& spec, double d) {
                     body = to_string(Value(magnitude));
                 } else {
                     // As 'g', but fixed-point output keeps a digit after the point.
-                    body = printf_double("g", spec.alternate, std::max(*spec.precision, 1),
-                                         magnitude);
+                    body =
+                        printf_double("g", spec.alternate, std::max(*spec.precision, 1), magnitude);
                     if (body.find_first_of(".e") == std::string::npos) body += ".0";
                 }
         }
@@ -234,8 +241,16 @@ std::string format_float(const Spec& spec, double d) {
 
 bool is_float_type(char type) {
     switch (type) {
-        case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case '%': return true;
-        default: return false;
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+        case '%':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -245,11 +260,27 @@ std::string format_int(const Spec& spec, const Value& value, int64_t i) {
     int base = 10;
     std::string prefix;
     switch (type) {
-        case 0: case 'd': case 'n': case 'c': break;
-        case 'b': base = 2; prefix = "0b"; break;
-        case 'o': base = 8; prefix = "0o"; break;
-        case 'x': base = 16; prefix = "0x"; break;
-        case 'X': base = 16; prefix = "0X"; break;
+        case 0:
+        case 'd':
+        case 'n':
+        case 'c':
+            break;
+        case 'b':
+            base = 2;
+            prefix = "0b";
+            break;
+        case 'o':
+            base = 8;
+            prefix = "0o";
+            break;
+        case 'x':
+            base = 16;
+            prefix = "0x";
+            break;
+        case 'X':
+            base = 16;
+            prefix = "0X";
+            break;
         default:
             throw ValueError(std::string("Unknown format code '") + type +
                              "' for object of type '" + type_name(value) + "'");
@@ -283,9 +314,8 @@ std::string format_int(const Spec& spec, const Value& value, int64_t i) {
 // Formats the fields of one template; automatic numbering is shared by
 // nested specs.
 class TemplateFormatter {
-public:
-    TemplateFormatter(const Sequence& args, const Mapping& kwargs)
-        : args_(args), kwargs_(kwargs) {}
+  public:
+    TemplateFormatter(const Sequence& args, const Mapping& kwargs) : args_(args), kwargs_(kwargs) {}
 
     std::string format(std::string_view text, int nesting) {
         if (nesting <= 0) throw ValueError("Max string recursion exceeded");
@@ -324,7 +354,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::string field(std::string_view text, int nesting) {
         const size_t name_end = text.find_first_of("!:");
         const std::string_view name = text.substr(0, name_end);
@@ -332,7 +362,8 @@ private:
         std::string_view rest =
             name_end == std::string_view::npos ? std::string_view{} : text.substr(name_end);
         if (!rest.empty() && rest[0] == '!') {
-            if (rest.size() < 2) throw ValueError("end of string while looking for conversion specifier");
+            if (rest.size() < 2)
+                throw ValueError("end of string while looking for conversion specifier");
             const char conversion = rest[1];
             if (conversion == 'r') {
                 value = Value(repr(value));
@@ -400,9 +431,12 @@ std::string format_value(const Value& value, std::string_view spec_text) {
     if (spec_text.empty()) return to_string(value);
     const Spec spec = parse_spec(spec_text, value);
     switch (value.kind()) {
-        case ValueKind::Text: return format_text(spec, value, value.as_text());
-        case ValueKind::Bool: return format_int(spec, value, value.as_bool() ? 1 : 0);
-        case ValueKind::Int: return format_int(spec, value, value.as_int());
+        case ValueKind::Text:
+            return format_text(spec, value, value.as_text());
+        case ValueKind::Bool:
+            return format_int(spec, value, value.as_bool() ? 1 : 0);
+        case ValueKind::Int:
+            return format_int(spec, value, value.as_int());
         case ValueKind::Float:
             if (!is_float_type(spec.type) && spec.type != 0 && spec.type != 'n') {
                 throw ValueError(std::string("Unknown format code '") + spec.type +

@@ -13,7 +13,7 @@ namespace {
 // (asking its kind for an empty one) starts with a new empty table, while
 // copies of one configuration share theirs.
 class ConfigDictKind final : public ContainerKind {
-public:
+  public:
     explicit ConfigDictKind(std::shared_ptr<CfgSrcDict> source) : source_(std::move(source)) {}
     std::string name() const override { return "ConfigDict"; }
     std::shared_ptr<const ContainerKind> make_empty() const override {
@@ -21,7 +21,7 @@ public:
     }
     const std::shared_ptr<CfgSrcDict>& source() const noexcept { return source_; }
 
-private:
+  private:
     std::shared_ptr<CfgSrcDict> source_;
 };
 

@@ -37,7 +37,7 @@ struct CfgPathHash {
 
 /// Where a configuration value came from. Sources are immutable and shared.
 class ConfigSource {
-public:
+  public:
     virtual ~ConfigSource() = default;
     /// The text form, as shown in source comments.
     virtual std::string str() const = 0;
@@ -53,7 +53,7 @@ std::string repr(const ConfigSource& source);
 
 /// A source described by a text ("by default").
 class TextConfigSource final : public ConfigSource {
-public:
+  public:
     explicit TextConfigSource(std::string text) : text_(std::move(text)) {}
     const std::string& text() const noexcept { return text_; }
     /// The text itself.
@@ -64,14 +64,14 @@ public:
         return a.text_ == b.text_;
     }
 
-private:
+  private:
     std::string text_;
 };
 
 /// A source in a file, optionally at a location ":line:column" (counted
 /// from 1).
 class FileConfigSource final : public ConfigSource {
-public:
+  public:
     explicit FileConfigSource(std::string path, std::optional<std::string> location = std::nullopt)
         : path_(std::move(path)), location_(std::move(location)) {}
     const std::string& path() const noexcept { return path_; }
@@ -88,14 +88,14 @@ public:
         return a.path_ == b.path_ && a.location_ == b.location_;
     }
 
-private:
+  private:
     std::string path_;
     std::optional<std::string> location_;
 };
 
 /// Answers the source table entry of a path.
 class CfgSrcLookup {
-public:
+  public:
     virtual ~CfgSrcLookup() = default;
     /// The entry for `path`: empty when there is none; an entry may hold
     /// null, a value without known source.
@@ -105,7 +105,7 @@ public:
 /// A source table: paths to sources (or null), in insertion order, with
 /// fast lookup and removal.
 class CfgSrcDict final : public CfgSrcLookup {
-public:
+  public:
     using Entry = std::pair<CfgPath, ConfigSourcePtr>;
     using const_iterator = std::list<Entry>::const_iterator;
 
@@ -130,7 +130,7 @@ public:
     const_iterator begin() const noexcept { return entries_.begin(); }
     const_iterator end() const noexcept { return entries_.end(); }
 
-private:
+  private:
     std::list<Entry> entries_;
     std::unordered_map<CfgPath, std::list<Entry>::iterator, CfgPathHash> index_;
 };
@@ -139,7 +139,7 @@ private:
 /// (null: no known source), or a table to read each value's source from
 /// (referenced, not copied).
 class CfgSrcArg {
-public:
+  public:
     CfgSrcArg(std::nullptr_t = nullptr) noexcept {}
     CfgSrcArg(ConfigSourcePtr source) noexcept : source_(std::move(source)) {}
     template <class S>
@@ -152,7 +152,7 @@ public:
     /// The source for every value (when there is no table).
     const ConfigSourcePtr& source() const noexcept { return source_; }
 
-private:
+  private:
     ConfigSourcePtr source_;
     const CfgSrcDict* table_ = nullptr;
 };

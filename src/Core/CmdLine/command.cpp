@@ -11,8 +11,7 @@ DeclaredCallback add_options(DeclSettings& settings, const std::vector<Adder>& a
     DeclaredCallback callback{settings.callback, {}, {}, {}};
     for (const ParamPtr& p : settings.params) callback.existing_names.push_back(p->name);
     for (const Adder& adder : adders) callback = adder(std::move(callback), settings);
-    settings.params.insert(settings.params.end(), callback.params.rbegin(),
-                           callback.params.rend());
+    settings.params.insert(settings.params.end(), callback.params.rbegin(), callback.params.rend());
     settings.callback = callback.function;
     if (callback.handle_exceptions_decorator) {
         settings.callback_exception_wrapper = callback.handle_exceptions_decorator;

@@ -36,10 +36,10 @@ void add_logging_and_error_handling(DeclSettings& settings);
 /// A stand-alone command: its help lists all options, advanced ones
 /// included, with their normal help texts, under the toolkit's "Options".
 class Command : public toolkit::Command {
-public:
+  public:
     explicit Command(DeclSettings settings);
 
-private:
+  private:
     static toolkit::CommandSpec prepare(DeclSettings settings);
 };
 

@@ -34,8 +34,8 @@ DeclaredCallback declare_flag(DeclaredCallback callback, const char* param_name,
 DeclaredCallback debug_option(DeclaredCallback callback) {
     return declare_flag(std::move(callback), "debug", {"--debug/--no-debug", "-d"},
                         "Show debug info.",
-                        "Show full error stack on exception and set logging level to DEBUG.",
-                        false, &DebugCtx::set_debug);
+                        "Show full error stack on exception and set logging level to DEBUG.", false,
+                        &DebugCtx::set_debug);
 }
 
 DeclaredCallback verbose_option(DeclaredCallback callback) {

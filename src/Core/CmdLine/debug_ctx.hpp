@@ -12,7 +12,7 @@
 namespace Core::CmdLine {
 
 class DebugCtx {
-public:
+  public:
     bool get_debug() const noexcept { return debug_.load(std::memory_order_relaxed); }
     bool get_verbose() const noexcept { return verbose_.load(std::memory_order_relaxed); }
     bool get_quiet() const noexcept { return quiet_.load(std::memory_order_relaxed); }
@@ -32,7 +32,7 @@ public:
     bool quiet() const noexcept { return get_quiet(); }
     bool debug_logging_config() const noexcept { return get_debug_logging_config(); }
 
-private:
+  private:
     std::atomic<bool> debug_{false};
     std::atomic<bool> verbose_{false};
     std::atomic<bool> quiet_{false};

@@ -50,11 +50,11 @@ std::string format_exception_message(const std::exception_ptr& exc);
 /// Lays out a sequence of failures one below the other; the members of a
 /// failure group with two or more members are numbered and indented.
 class _ExceptionFormatter {
-public:
+  public:
     explicit _ExceptionFormatter(std::string indent_str = "  ");
     std::string format(const std::vector<std::exception_ptr>& exceptions);
 
-private:
+  private:
     void add_message(const std::string& message, int level);
     void format_sequence(const std::vector<std::exception_ptr>& exceptions, int level);
 

@@ -32,14 +32,11 @@ std::shared_ptr<Option> make_help_option(std::vector<std::string> decls, std::st
 
 }  // namespace
 
-std::string repeat_marker(bool repeatable) {
-    return repeatable ? " ([+] can be repeated)" : "";
-}
+std::string repeat_marker(bool repeatable) { return repeatable ? " ([+] can be repeated)" : ""; }
 
 DeclaredCallback help_option(DeclaredCallback callback) {
     callback.declare(make_help_option({"-h", "--help"}, "Show this message and exit.",
-                                      "Show basic help message and exit.", "advanced_help",
-                                      false));
+                                      "Show basic help message and exit.", "advanced_help", false));
     return callback;
 }
 
@@ -109,10 +106,13 @@ std::function<CommandPtr(Callback)> _GroupBase::command(DeclSettings settings) {
         settings.advanced_help.reset();
         CommandClass cls = std::exchange(settings.cls, {});
         if (!cls) {
-            cls = [](toolkit::CommandSpec spec) { return std::make_shared<_Command>(std::move(spec)); };
+            cls = [](toolkit::CommandSpec spec) {
+                return std::make_shared<_Command>(std::move(spec));
+            };
         }
-        CallbackWrapper command_wrapper =
-            make_command_decorator_ ? make_command_decorator_(settings.names, settings) : CallbackWrapper();
+        CallbackWrapper command_wrapper = make_command_decorator_
+                                              ? make_command_decorator_(settings.names, settings)
+                                              : CallbackWrapper();
         Callback callback = command_wrapper ? command_wrapper(std::move(body)) : std::move(body);
         if (exception_wrapper_) callback = exception_wrapper_(std::move(callback));
         settings.callback = std::move(callback);
@@ -126,11 +126,12 @@ std::function<CommandPtr(Callback)> _GroupBase::command(DeclSettings settings) {
 std::function<CommandPtr(Callback)> _GroupBase::group(DeclSettings settings) {
     return [this, settings = std::move(settings)](Callback body) mutable -> CommandPtr {
         CommandClass cls = std::exchange(settings.cls, {});
-        CallbackWrapper command_wrapper =
-            make_command_decorator_ ? make_command_decorator_(settings.names, settings) : CallbackWrapper();
+        CallbackWrapper command_wrapper = make_command_decorator_
+                                              ? make_command_decorator_(settings.names, settings)
+                                              : CallbackWrapper();
         settings.callback = command_wrapper ? command_wrapper(std::move(body)) : std::move(body);
-        CommandPtr created = cls ? cls(settings.toolkit_spec())
-                                 : std::make_shared<_GroupBase>(std::move(settings));
+        CommandPtr created =
+            cls ? cls(settings.toolkit_spec()) : std::make_shared<_GroupBase>(std::move(settings));
         add_command(created, created->name());
         return created;
     };
@@ -187,17 +188,19 @@ void _GroupBase::format_options(toolkit::Context& ctx, toolkit::HelpFormatter& f
         }
     }
     if (!basic.empty()) {
-        formatter.section("Options" + repeat_marker(basic_repeat), [&] { formatter.write_dl(basic); });
+        formatter.section("Options" + repeat_marker(basic_repeat),
+                          [&] { formatter.write_dl(basic); });
     }
     if (show_advanced_help && !advanced.empty()) {
         formatter.section("Advanced options" + repeat_marker(advanced_repeat),
                           [&] { formatter.write_dl(advanced); });
     }
-    _format_commands(ctx, formatter,
-                     [this](toolkit::Context& c) { return list_basic_commands(c); }, "Commands");
+    _format_commands(
+        ctx, formatter, [this](toolkit::Context& c) { return list_basic_commands(c); }, "Commands");
     if (show_advanced_help) {
-        _format_commands(ctx, formatter, [this](toolkit::Context& c) { return list_commands(c); },
-                         "Advanced commands");
+        _format_commands(
+            ctx, formatter, [this](toolkit::Context& c) { return list_commands(c); },
+            "Advanced commands");
     }
 }
 

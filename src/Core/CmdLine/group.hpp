@@ -19,7 +19,7 @@ namespace Core::CmdLine {
 
 /// The base of all groups of the framework, and the class of subgroups.
 class _GroupBase : public toolkit::Group {
-public:
+  public:
     explicit _GroupBase(DeclSettings settings);
 
     /// Names of the commands declared `advanced`.
@@ -60,12 +60,12 @@ public:
     /// The callback of both help options.
     static Value show_help(toolkit::Context& ctx, const Value& value, bool advanced);
 
-protected:
+  protected:
     /// The settings after this layer took its own out.
     struct Prepared;
     _GroupBase(Prepared prepared);
 
-private:
+  private:
     static Prepared prepare(DeclSettings settings);
 
     bool accept_command_prefixes_ = true;
@@ -86,17 +86,17 @@ struct _GroupBase::Prepared {
 /// the error-handling layer (`on_exception`, default `handle_user_error`)
 /// to its callback.
 class Group : public _GroupBase {
-public:
+  public:
     explicit Group(DeclSettings settings);
 
-private:
+  private:
     static DeclSettings with_layers(DeclSettings settings);
 };
 
 /// The default class of commands created through a group: its help lists
 /// all its options in one section "Options".
 class _Command : public toolkit::Command {
-public:
+  public:
     using toolkit::Command::Command;
     void format_options(toolkit::Context& ctx, toolkit::HelpFormatter& formatter) override;
 };

@@ -6,8 +6,7 @@
 namespace Core::CmdLine {
 
 Value handling_exceptions(const ExceptionHandler& handler, const std::function<Value()>& body) {
-    return call_in_exc_handling_context(
-        body, handler ? handler : standard_handler());
+    return call_in_exc_handling_context(body, handler ? handler : standard_handler());
 }
 
 Value call_in_exc_handling_context(const std::function<Value()>& fn,

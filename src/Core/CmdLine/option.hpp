@@ -15,7 +15,7 @@
 namespace Core::CmdLine {
 
 class Option : public toolkit::Option {
-public:
+  public:
     explicit Option(std::vector<std::string> decls);
 
     bool advanced = false;
@@ -25,8 +25,8 @@ public:
     /// An on/off flag of the framework.
     static std::shared_ptr<Option> flag(std::vector<std::string> decls, std::string help);
     /// An option with a value of the framework.
-    static std::shared_ptr<Option> value(std::vector<std::string> decls,
-                                         toolkit::ParamTypePtr type, std::string help);
+    static std::shared_ptr<Option> value(std::vector<std::string> decls, toolkit::ParamTypePtr type,
+                                         std::string help);
 
     /// Fails with "'--x' is mutually exclusive with '--y'" when this option
     /// and one of its exclusive options were both given on the command line,

@@ -8,9 +8,12 @@ namespace Core::CmdLine {
 namespace {
 
 class PathType : public toolkit::ParamType {
-public:
+  public:
     PathType(std::string metavar, bool exists, bool file_okay, bool dir_okay)
-        : metavar_(std::move(metavar)), exists_(exists), file_okay_(file_okay), dir_okay_(dir_okay) {}
+        : metavar_(std::move(metavar)),
+          exists_(exists),
+          file_okay_(file_okay),
+          dir_okay_(dir_okay) {}
 
     std::string name() const override { return "path"; }
     std::string metavar() const override { return metavar_; }
@@ -40,7 +43,7 @@ public:
 #endif
     }
 
-private:
+  private:
     // How failures name the path: "File", "Directory" or "Path".
     std::string kind() const {
         if (file_okay_ && !dir_okay_) return "File";

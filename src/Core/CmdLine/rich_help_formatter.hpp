@@ -11,9 +11,9 @@
 namespace Core::CmdLine {
 
 class RichHelpFormatter : public toolkit::HelpFormatter {
-public:
-    explicit RichHelpFormatter(std::optional<Theme> theme = std::nullopt,
-                               int indent_increment = 2, std::optional<int> width = std::nullopt,
+  public:
+    explicit RichHelpFormatter(std::optional<Theme> theme = std::nullopt, int indent_increment = 2,
+                               std::optional<int> width = std::nullopt,
                                std::optional<int> max_width = std::nullopt);
 
     /// Appends text; inside a rendering scope, renders it first and stores it
@@ -34,7 +34,7 @@ public:
     /// Markup tags take no columns: they are rendered away at the end.
     size_t (*measure() const)(std::string_view) override;
 
-private:
+  private:
     std::optional<Theme> theme_;
     std::optional<std::string> scope_style_;
 };

@@ -20,7 +20,8 @@ std::string _styled_message(const std::exception_ptr& exc) {
     if (text.empty()) return text;
     const Theme* theme = styled_error_theme(exc);
     if (theme == nullptr) return _style_error(text);
-    bool warning = error_cast<StopApplication>(exc) != nullptr || error_cast<UserWarning>(exc) != nullptr;
+    bool warning =
+        error_cast<StopApplication>(exc) != nullptr || error_cast<UserWarning>(exc) != nullptr;
     TextTools::RichFormatOptions options;
     options.theme = *theme;
     options.style = warning ? "warning" : "error";

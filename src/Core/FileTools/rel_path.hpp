@@ -33,7 +33,7 @@ class RelPath;
 /// One part of a path given to `RelPath`: a text, a file system path or a
 /// relative path (its text form).
 class PathPart {
-public:
+  public:
     PathPart(std::string_view text) : text_(text) {}
     PathPart(const char* text) : text_(text) {}
     PathPart(const std::string& text) : text_(text) {}
@@ -42,7 +42,7 @@ public:
 
     const std::string& text() const noexcept { return text_; }
 
-private:
+  private:
     std::string text_;
 };
 
@@ -56,7 +56,7 @@ PathFlavour native_flavour() noexcept;
 
 /// A normalised relative path of one flavour.
 class RelPath {
-public:
+  public:
     /// The empty relative path, shown as ".".
     RelPath();
     /// The path made from one part.
@@ -97,10 +97,10 @@ public:
     /// Hash consistent with equality.
     size_t hash() const noexcept;
 
-protected:
+  protected:
     RelPath(PathFlavour flavour, std::span<const PathPart> parts, const PathPart* relative_to);
 
-private:
+  private:
     /// The components as the flavour compares them, joined by "/".
     const std::string& keys() const noexcept;
 
@@ -113,7 +113,7 @@ private:
 
 /// A relative path with the Windows rules, on any system.
 class RelWindowsPath : public RelPath {
-public:
+  public:
     RelWindowsPath();
     explicit RelWindowsPath(const PathPart& part);
     RelWindowsPath(std::initializer_list<PathPart> parts);
@@ -123,7 +123,7 @@ public:
 
 /// A relative path with the POSIX rules, on any system.
 class RelPosixPath : public RelPath {
-public:
+  public:
     RelPosixPath();
     explicit RelPosixPath(const PathPart& part);
     RelPosixPath(std::initializer_list<PathPart> parts);

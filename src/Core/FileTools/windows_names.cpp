@@ -9,7 +9,7 @@ namespace Core::FileTools {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> DEVICE_NAMES = {"CON", "PRN", "AUX",
+constexpr std::array<std::string_view, 6> DEVICE_NAMES = {"CON", "PRN",    "AUX",
                                                           "NUL", "CONIN$", "CONOUT$"};
 // Followed by one digit (0 to 9, or the superscripts one to three).
 constexpr std::array<std::string_view, 2> NUMBERED_DEVICE_NAMES = {"COM", "LPT"};
@@ -136,18 +136,20 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 
 std::optional<std::string> windows_name_problem(std::string_view name) {
     if (name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':') {
-        return std::string("begins with a drive, which Windows reads as a path outside the "
-                           "destination directory");
+        return std::string(
+            "begins with a drive, which Windows reads as a path outside the "
+            "destination directory");
     }
     if (!name.empty() && name[0] == '\\') {
-        return std::string("begins with a backslash, which Windows reads as a rooted or network "
-                           "path outside the destination directory");
+        return std::string(
+            "begins with a backslash, which Windows reads as a rooted or network "
+            "path outside the destination directory");
     }
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = name.find('/', start);
-        const std::string_view component =
-            name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::string_view component = name.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (auto problem = component_problem(component)) return problem;
         if (end == std::string_view::npos) break;
         start = end + 1;

@@ -1,8 +1,8 @@
 #include "Core/Logging/AddColorLevelNameFilter.hpp"
 
-#include "Core/TextTools/colored.hpp"
 #include "Core/Logging/levels.hpp"
 #include "Core/Logging/log_record.hpp"
+#include "Core/TextTools/colored.hpp"
 #include "Core/TextTools/utf8.hpp"
 #include "Core/error.hpp"
 
@@ -26,7 +26,8 @@ std::string place_name(std::string_view format, std::string_view name) {
             continue;
         }
         size_t close = format.find('}', i);
-        if (close == std::string_view::npos) throw ValueError("Single '{' encountered in format string");
+        if (close == std::string_view::npos)
+            throw ValueError("Single '{' encountered in format string");
         std::string_view field = format.substr(i + 1, close - i - 1);
         i = close;
         if (field.starts_with('0')) field.remove_prefix(1);
@@ -44,7 +45,8 @@ std::string place_name(std::string_view format, std::string_view name) {
                 spec.remove_prefix(1);
             }
             for (char d : spec) {
-                if (d < '0' || d > '9') throw ValueError("Invalid format specifier " + repr(field.substr(1)));
+                if (d < '0' || d > '9')
+                    throw ValueError("Invalid format specifier " + repr(field.substr(1)));
                 width = width * 10 + static_cast<size_t>(d - '0');
             }
         } else if (!field.empty()) {
@@ -61,7 +63,8 @@ std::string place_name(std::string_view format, std::string_view name) {
 }
 
 bool is_word_char(unsigned char c) {
-    return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
+    return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           c >= 0x80;
 }
 
 std::string critical_style(std::string_view word) {
@@ -80,25 +83,38 @@ std::string color_words(std::string_view text, Style style) {
         size_t start = i;
         bool word = is_word_char(static_cast<unsigned char>(text[i]));
         while (i < text.size() && is_word_char(static_cast<unsigned char>(text[i])) == word) ++i;
-        if (word) out += style(text.substr(start, i - start));
-        else out += text.substr(start, i - start);
+        if (word)
+            out += style(text.substr(start, i - start));
+        else
+            out += text.substr(start, i - start);
     }
     return out;
 }
 
 }  // namespace
 
-AddColorLevelNameFilter::AddColorLevelNameFilter(std::string record_field, std::string format, std::string name)
+AddColorLevelNameFilter::AddColorLevelNameFilter(std::string record_field, std::string format,
+                                                 std::string name)
     : Filter(std::move(name)), record_field_(std::move(record_field)), format_(std::move(format)) {}
 
 bool AddColorLevelNameFilter::filter(LogRecord& record) const {
-    std::string text = format_ == "{}" ? std::string(record.levelname) : place_name(format_, record.levelname);
+    std::string text =
+        format_ == "{}" ? std::string(record.levelname) : place_name(format_, record.levelname);
     switch (record.levelno) {
-    case ERROR: text = color_words(text, TextTools::red); break;
-    case WARNING: text = color_words(text, TextTools::yellow); break;
-    case DEBUG: text = color_words(text, TextTools::dark_cyan); break;
-    case CRITICAL: text = color_words(text, critical_style); break;
-    default: break;
+        case ERROR:
+            text = color_words(text, TextTools::red);
+            break;
+        case WARNING:
+            text = color_words(text, TextTools::yellow);
+            break;
+        case DEBUG:
+            text = color_words(text, TextTools::dark_cyan);
+            break;
+        case CRITICAL:
+            text = color_words(text, critical_style);
+            break;
+        default:
+            break;
     }
     record.set_field(record_field_, Value(std::move(text)));
     return true;

@@ -12,14 +12,15 @@
 namespace Core::Logging {
 
 class AddColorLevelNameFilter : public Filter {
-public:
+  public:
     /// `format` holds "{}" where the level name goes ("{:8}" pads it).
-    explicit AddColorLevelNameFilter(std::string record_field, std::string format = "{}", std::string name = {});
+    explicit AddColorLevelNameFilter(std::string record_field, std::string format = "{}",
+                                     std::string name = {});
 
     /// Sets the field; passes every record.
     bool filter(LogRecord& record) const override;
 
-private:
+  private:
     std::string record_field_;
     std::string format_;
 };

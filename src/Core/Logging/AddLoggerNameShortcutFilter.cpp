@@ -7,8 +7,9 @@
 
 namespace Core::Logging {
 
-AddLoggerNameShortcutFilter::AddLoggerNameShortcutFilter(std::string record_field, std::string prefix,
-                                                         std::string name, std::optional<std::int64_t> part_count,
+AddLoggerNameShortcutFilter::AddLoggerNameShortcutFilter(std::string record_field,
+                                                         std::string prefix, std::string name,
+                                                         std::optional<std::int64_t> part_count,
                                                          std::optional<std::int64_t> max_size)
     : Filter(std::move(name)),
       record_field_(std::move(record_field)),
@@ -23,7 +24,9 @@ bool AddLoggerNameShortcutFilter::filter(LogRecord& record) const {
         for (size_t i = 0; i < result.size(); ++i)
             if (result[i] == '.') dots.push_back(i);
         auto parts = static_cast<std::int64_t>(dots.size()) + 1;
-        if (parts > *part_count_) result = prefix_ + result.substr(dots[dots.size() - static_cast<size_t>(*part_count_)] + 1);
+        if (parts > *part_count_)
+            result =
+                prefix_ + result.substr(dots[dots.size() - static_cast<size_t>(*part_count_)] + 1);
     }
     if (max_size_ && *max_size_ > 0) {
         // The first max_size characters (not bytes).

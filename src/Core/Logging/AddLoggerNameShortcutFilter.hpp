@@ -14,16 +14,17 @@
 namespace Core::Logging {
 
 class AddLoggerNameShortcutFilter : public Filter {
-public:
+  public:
     /// `part_count` and `max_size` absent or 0 leave the name as it is.
-    AddLoggerNameShortcutFilter(std::string record_field, std::string prefix = "...", std::string name = {},
+    AddLoggerNameShortcutFilter(std::string record_field, std::string prefix = "...",
+                                std::string name = {},
                                 std::optional<std::int64_t> part_count = std::nullopt,
                                 std::optional<std::int64_t> max_size = std::nullopt);
 
     /// Sets the field; passes every record.
     bool filter(LogRecord& record) const override;
 
-private:
+  private:
     std::string record_field_;
     std::string prefix_;
     std::optional<std::int64_t> part_count_;

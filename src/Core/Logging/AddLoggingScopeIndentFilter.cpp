@@ -5,7 +5,8 @@
 
 namespace Core::Logging {
 
-AddLoggingScopeIndentFilter::AddLoggingScopeIndentFilter(std::string indent, std::string record_field, std::string name)
+AddLoggingScopeIndentFilter::AddLoggingScopeIndentFilter(std::string indent,
+                                                         std::string record_field, std::string name)
     : Filter(std::move(name)),
       indent_(std::move(indent)),
       record_field_(std::move(record_field)),

@@ -10,13 +10,14 @@
 namespace Core::Logging {
 
 class AddLoggingScopeIndentFilter : public Filter {
-public:
-    AddLoggingScopeIndentFilter(std::string indent, std::string record_field, std::string name = {});
+  public:
+    AddLoggingScopeIndentFilter(std::string indent, std::string record_field,
+                                std::string name = {});
 
     /// Sets the fields; passes every record.
     bool filter(LogRecord& record) const override;
 
-private:
+  private:
     std::string indent_;
     std::string record_field_;
     std::string size_field_;

@@ -18,7 +18,7 @@
 namespace Core::Logging {
 
 class CallableMsgLoggerAdapter : public LoggerAdapter {
-public:
+  public:
     using LoggerAdapter::LoggerAdapter;
 
     /// The adapter of the child logger named this logger's name, a dot and

@@ -48,7 +48,8 @@ ProcessSetting& process_log_filename() {
 std::optional<std::int64_t> whole_number(FactoryArgs& args, std::string_view name) {
     auto v = args.take_value(name);
     if (!v || v->is_null()) return std::nullopt;
-    if (!v->is_int()) throw AssertionError(std::string(name) + " must be an integer, not " + type_name(*v));
+    if (!v->is_int())
+        throw AssertionError(std::string(name) + " must be an integer, not " + type_name(*v));
     return v->as_int();
 }
 
@@ -60,7 +61,8 @@ using Make = std::function<ConfigObject(FactoryArgs&)>;
 
 /// Registers a factory; failures name it by its last part ("PrefixedFormatter()").
 void factory(std::string name, Make make) {
-    auto f = std::make_shared<const Factory>(Factory{name.substr(name.rfind('.') + 1), std::move(make)});
+    auto f =
+        std::make_shared<const Factory>(Factory{name.substr(name.rfind('.') + 1), std::move(make)});
     register_config_name(std::move(name), ConfigObject(std::move(f)));
 }
 
@@ -77,7 +79,8 @@ ConfigObject make_file_handler(FactoryArgs& args) {
     options.encoding = args.take_text("encoding", std::nullopt);
     options.delay = args.take_bool("delay", false);
     args.finish();
-    return std::shared_ptr<Handler>(std::make_shared<FileHandler>(std::move(filename), std::move(options)));
+    return std::shared_ptr<Handler>(
+        std::make_shared<FileHandler>(std::move(filename), std::move(options)));
 }
 
 ConfigObject make_formatter(FactoryArgs& args) {
@@ -90,7 +93,9 @@ ConfigObject make_formatter(FactoryArgs& args) {
 
 }  // namespace
 
-CallableMsgLoggerAdapter getLogger(std::string_view name) { return CallableMsgLoggerAdapter(get_logger(name)); }
+CallableMsgLoggerAdapter getLogger(std::string_view name) {
+    return CallableMsgLoggerAdapter(get_logger(name));
+}
 
 std::optional<std::string> level() { return process_level().get(); }
 
@@ -99,7 +104,8 @@ void set_logging_level(std::string_view level) { process_level().set_once(level)
 std::optional<std::string> log_filename() { return process_log_filename().get(); }
 
 void set_log_filename(const std::optional<std::filesystem::path>& name) {
-    std::filesystem::path file = name ? *name : resources::detail::running_executable().replace_extension(".log");
+    std::filesystem::path file =
+        name ? *name : resources::detail::running_executable().replace_extension(".log");
     process_log_filename().set_once(file.string());
 }
 
@@ -121,7 +127,8 @@ void register_logging_names() {
         std::string format = *args.take_text("format", "{}");
         std::string name = text_or_empty(args, "name");
         args.finish();
-        return ConfigObject(std::shared_ptr<Filter>(std::make_shared<AddColorLevelNameFilter>(field, format, name)));
+        return ConfigObject(std::shared_ptr<Filter>(
+            std::make_shared<AddColorLevelNameFilter>(field, format, name)));
     });
     factory("Core.Logging.AddLoggerNameShortcutFilter", [](FactoryArgs& args) {
         std::string field = args.take_text("record_field");
@@ -130,15 +137,16 @@ void register_logging_names() {
         auto part_count = whole_number(args, "part_count");
         auto max_size = whole_number(args, "max_size");
         args.finish();
-        return ConfigObject(std::shared_ptr<Filter>(
-            std::make_shared<AddLoggerNameShortcutFilter>(field, prefix, name, part_count, max_size)));
+        return ConfigObject(std::shared_ptr<Filter>(std::make_shared<AddLoggerNameShortcutFilter>(
+            field, prefix, name, part_count, max_size)));
     });
     factory("Core.Logging.AddLoggingScopeIndentFilter", [](FactoryArgs& args) {
         std::string indent = args.take_text("indent");
         std::string field = args.take_text("record_field");
         std::string name = text_or_empty(args, "name");
         args.finish();
-        return ConfigObject(std::shared_ptr<Filter>(std::make_shared<AddLoggingScopeIndentFilter>(indent, field, name)));
+        return ConfigObject(std::shared_ptr<Filter>(
+            std::make_shared<AddLoggingScopeIndentFilter>(indent, field, name)));
     });
     factory("Core.Logging.StripAnsiFilter", [](FactoryArgs& args) {
         std::string name = text_or_empty(args, "name");
@@ -150,12 +158,14 @@ void register_logging_names() {
         auto datefmt = args.take_text("datefmt", std::nullopt);
         auto style = *args.take_text("style", "%");
         args.finish();
-        return ConfigObject(std::shared_ptr<Formatter>(std::make_shared<PreciseTimeFormatter>(fmt, datefmt, style)));
+        return ConfigObject(std::shared_ptr<Formatter>(
+            std::make_shared<PreciseTimeFormatter>(fmt, datefmt, style)));
     });
     factory("Core.Logging.PrefixedFormatter", [](FactoryArgs& args) {
         for (std::string_view required : {"format", "prefix"})
             if (!args.has(required))
-                throw TypeError(args.factory_name() + "() missing required argument: " + repr(required));
+                throw TypeError(args.factory_name() +
+                                "() missing required argument: " + repr(required));
         auto fmt = args.take_text("format", std::nullopt);
         auto prefix = args.take_text("prefix", std::nullopt);
         std::string indent = text_or_empty(args, "indent");
@@ -169,10 +179,12 @@ void register_logging_names() {
     // The file handlers' code runs only for a document that names them.
     factory("Core.Logging.RotatingFileHandler",
             [](FactoryArgs& args) { return ConfigObject(RotatingFileHandler::from_config(args)); });
-    factory("Core.Logging.RotatingBz2FileHandler",
-            [](FactoryArgs& args) { return ConfigObject(RotatingBz2FileHandler::from_config(args)); });
-    factory("Core.Logging.TimedRotatingFileHandler",
-            [](FactoryArgs& args) { return ConfigObject(TimedRotatingFileHandler::from_config(args)); });
+    factory("Core.Logging.RotatingBz2FileHandler", [](FactoryArgs& args) {
+        return ConfigObject(RotatingBz2FileHandler::from_config(args));
+    });
+    factory("Core.Logging.TimedRotatingFileHandler", [](FactoryArgs& args) {
+        return ConfigObject(TimedRotatingFileHandler::from_config(args));
+    });
 }
 
 }  // namespace Core::Logging

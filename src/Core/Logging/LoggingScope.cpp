@@ -57,13 +57,15 @@ Level& LoggingScope::level() const {
 void LoggingScope::enter(std::source_location where) const {
     const Logger& log = scope_logger();
     if (log.isEnabledFor(DEBUG))
-        log.debug(Message("entered %s at %s: %d", where), identifier_, where.file_name(), where.line());
+        log.debug(Message("entered %s at %s: %d", where), identifier_, where.file_name(),
+                  where.line());
     level() += 1;
 }
 
 void LoggingScope::leave() const {
     Level& l = level();
-    if (!l.is_set() || l.value() <= 0) throw AssertionError("left " + identifier_ + " more often than it was entered");
+    if (!l.is_set() || l.value() <= 0)
+        throw AssertionError("left " + identifier_ + " more often than it was entered");
     l -= 1;
     const Logger& log = scope_logger();
     if (log.isEnabledFor(DEBUG)) log.debug("left %s", identifier_);
@@ -73,7 +75,8 @@ int LoggingScope::operator()() const { return level().value(); }
 
 void LoggingScope::operator()(int value) const { level().set(value); }
 
-LoggingScope::Entered::Entered(const LoggingScope& scope, std::source_location where) : scope_(scope) {
+LoggingScope::Entered::Entered(const LoggingScope& scope, std::source_location where)
+    : scope_(scope) {
     scope_.enter(where);
 }
 

@@ -15,7 +15,7 @@ namespace Core::Logging {
 
 /// A counter that is unset until first used.
 class Level {
-public:
+  public:
     /// Adds `n` (the counter starts at 0 when unset).
     Level& operator+=(int n);
     /// Subtracts `n`; fails with AssertionError when the counter is unset.
@@ -29,14 +29,14 @@ public:
     void ensure_initialized();
     bool is_set() const noexcept { return value_.has_value(); }
 
-private:
+  private:
     std::optional<int> value_;
 };
 
 /// A nesting scope of one record field. All scopes of the same field share
 /// the calling thread's level of that field.
 class LoggingScope {
-public:
+  public:
     /// `identifier` names the scope in its debug messages.
     LoggingScope(std::string record_field, std::string identifier);
 
@@ -61,7 +61,7 @@ public:
 
     /// Entered on construction, left on destruction.
     class Entered {
-    public:
+      public:
         explicit Entered(const LoggingScope& scope,
                          std::source_location where = std::source_location::current());
         ~Entered();
@@ -69,16 +69,17 @@ public:
         Entered& operator=(const Entered&) = delete;
         const LoggingScope& scope() const noexcept { return scope_; }
 
-    private:
+      private:
         const LoggingScope& scope_;
     };
 
     /// Enters the scope until the returned object goes.
-    [[nodiscard]] Entered scope(std::source_location where = std::source_location::current()) const {
+    [[nodiscard]] Entered scope(
+        std::source_location where = std::source_location::current()) const {
         return Entered(*this, where);
     }
 
-private:
+  private:
     std::string record_field_;
     std::string identifier_;
 };

@@ -33,7 +33,8 @@ std::string mark_fractions(std::string_view datefmt) {
             size_t digits = 6;
             if (j > i + 1) {
                 digits = 0;
-                for (size_t k = i + 1; k < j && digits <= 6; ++k) digits = digits * 10 + static_cast<size_t>(datefmt[k] - '0');
+                for (size_t k = i + 1; k < j && digits <= 6; ++k)
+                    digits = digits * 10 + static_cast<size_t>(datefmt[k] - '0');
                 if (digits > 6) digits = 6;
             }
             out += fraction_marker;
@@ -52,11 +53,13 @@ size_t visible_width(std::string_view text) {
 
 }  // namespace
 
-PreciseTimeFormatter::PreciseTimeFormatter(std::optional<std::string> fmt, std::optional<std::string> datefmt,
+PreciseTimeFormatter::PreciseTimeFormatter(std::optional<std::string> fmt,
+                                           std::optional<std::string> datefmt,
                                            std::string_view style)
     : Formatter(std::move(fmt), std::move(datefmt), style) {}
 
-std::string PreciseTimeFormatter::formatTime(const LogRecord& record, const std::optional<std::string>& datefmt) const {
+std::string PreciseTimeFormatter::formatTime(const LogRecord& record,
+                                             const std::optional<std::string>& datefmt) const {
     auto seconds = static_cast<std::time_t>(record.created_ns / 1000000000);
     auto micros = static_cast<int>((record.created_ns % 1000000000) / 1000);
     char fraction[8];
@@ -79,11 +82,13 @@ std::string PreciseTimeFormatter::formatTime(const LogRecord& record, const std:
     return out;
 }
 
-PrefixedFormatter::PrefixedFormatter(std::optional<std::string> fmt, std::optional<std::string> prefix,
-                                     std::string indent, bool color, std::optional<std::string> datefmt,
+PrefixedFormatter::PrefixedFormatter(std::optional<std::string> fmt,
+                                     std::optional<std::string> prefix, std::string indent,
+                                     bool color, std::optional<std::string> datefmt,
                                      std::string_view style)
     : PreciseTimeFormatter(std::move(fmt), datefmt, style), color_(color) {
-    if (prefix && !prefix->empty()) prefix_ = std::make_unique<PreciseTimeFormatter>(*prefix, datefmt, style);
+    if (prefix && !prefix->empty())
+        prefix_ = std::make_unique<PreciseTimeFormatter>(*prefix, datefmt, style);
     if (!indent.empty()) indent_ = std::make_unique<Formatter>(indent, datefmt, style);
 }
 

@@ -9,7 +9,7 @@
 namespace Core::Logging {
 
 class StripAnsiFilter : public Filter {
-public:
+  public:
     explicit StripAnsiFilter(std::string name = {});
 
     /// Replaces the message template; passes every record.

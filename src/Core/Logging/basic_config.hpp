@@ -3,7 +3,8 @@
 /// yet (or `force` is set), one stream or file handler with a format.
 ///
 ///     basicConfig({.level = CRITICAL});                      // only critical records, to stderr
-///     basicConfig({.level = DEBUG, .format = "%(name)s:%(levelname)s: %(message)s", .force = true});
+///     basicConfig({.level = DEBUG, .format = "%(name)s:%(levelname)s: %(message)s", .force =
+///     true});
 
 #include <memory>
 #include <optional>

@@ -43,8 +43,8 @@ bool is_identifier(const Value& key) {
     const std::string& k = key.as_text();
     if (k.empty() || (k[0] >= '0' && k[0] <= '9')) return false;
     return std::all_of(k.begin(), k.end(), [](char c) {
-        return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               static_cast<unsigned char>(c) >= 0x80;
+        return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80;
     });
 }
 
@@ -83,7 +83,8 @@ ConfigObject convert(const Value& v) {
 }
 
 const Mapping& as_entry(const Value& v, std::string_view what) {
-    if (!v.is_mapping()) throw TypeError(std::string(what) + " must be a mapping, not " + type_name(v));
+    if (!v.is_mapping())
+        throw TypeError(std::string(what) + " must be a mapping, not " + type_name(v));
     return v.as_mapping();
 }
 
@@ -141,7 +142,8 @@ std::shared_ptr<T> expect(ConfigObject object, std::string_view what) {
 
 /// Wraps the failure being handled as the failure to configure an entry.
 [[noreturn]] void unable(std::string_view what, std::string_view id) {
-    throw ConfigurationError("Unable to configure " + std::string(what) + " " + repr(id), std::current_exception());
+    throw ConfigurationError("Unable to configure " + std::string(what) + " " + repr(id),
+                             std::current_exception());
 }
 
 struct Built {
@@ -154,16 +156,20 @@ std::shared_ptr<Formatter> build_formatter(const Mapping& entry) {
     if (entry.contains(key("()"))) return expect<Formatter>(make_custom(entry), "formatter");
     std::optional<std::string> fmt, datefmt;
     std::string style = "%";
-    if (const Value* v = entry.find(key("format")); v && !v->is_null()) fmt = to_string(convert_value(*v));
-    if (const Value* v = entry.find(key("datefmt")); v && !v->is_null()) datefmt = to_string(convert_value(*v));
-    if (const Value* v = entry.find(key("style")); v && !v->is_null()) style = to_string(convert_value(*v));
+    if (const Value* v = entry.find(key("format")); v && !v->is_null())
+        fmt = to_string(convert_value(*v));
+    if (const Value* v = entry.find(key("datefmt")); v && !v->is_null())
+        datefmt = to_string(convert_value(*v));
+    if (const Value* v = entry.find(key("style")); v && !v->is_null())
+        style = to_string(convert_value(*v));
     return std::make_shared<Formatter>(fmt, datefmt, style);
 }
 
 std::shared_ptr<Filter> build_filter(const Mapping& entry) {
     if (entry.contains(key("()"))) return expect<Filter>(make_custom(entry), "filter");
     std::string name;
-    if (const Value* v = entry.find(key("name")); v && !v->is_null()) name = to_string(convert_value(*v));
+    if (const Value* v = entry.find(key("name")); v && !v->is_null())
+        name = to_string(convert_value(*v));
     return std::make_shared<Filter>(name);
 }
 
@@ -180,26 +186,32 @@ void add_filters(Target& target, const Value& ids, const Built& built) {
     }
 }
 
-std::shared_ptr<Handler> build_handler(const std::string& id, const Mapping& entry, const Built& built) {
+std::shared_ptr<Handler> build_handler(const std::string& id, const Mapping& entry,
+                                       const Built& built) {
     std::shared_ptr<Formatter> formatter;
     if (const Value* v = entry.find(key("formatter")); v && !v->is_null()) {
         std::string formatter_id = to_string(convert_value(*v));
         auto it = built.formatters.find(formatter_id);
         if (it == built.formatters.end())
-            throw ValueError("Unable to set formatter " + repr(formatter_id), std::make_exception_ptr(KeyError(repr(formatter_id))));
+            throw ValueError("Unable to set formatter " + repr(formatter_id),
+                             std::make_exception_ptr(KeyError(repr(formatter_id))));
         formatter = it->second;
     }
     if (!entry.contains(key("()"))) throw ValueError("the handler names no factory ('()')");
-    auto handler = expect<Handler>(make_custom(entry, {"formatter", "filters", "level"}), "handler");
+    auto handler =
+        expect<Handler>(make_custom(entry, {"formatter", "filters", "level"}), "handler");
     handler->set_name(id);
     if (formatter) handler->setFormatter(formatter);
-    if (const Value* v = entry.find(key("level")); v && !v->is_null()) handler->setLevel(check_level(convert_value(*v)));
-    if (const Value* v = entry.find(key("filters")); v && !v->is_null()) add_filters(*handler, *v, built);
+    if (const Value* v = entry.find(key("level")); v && !v->is_null())
+        handler->setLevel(check_level(convert_value(*v)));
+    if (const Value* v = entry.find(key("filters")); v && !v->is_null())
+        add_filters(*handler, *v, built);
     return handler;
 }
 
 void configure_logger(Logger& logger, const Mapping& entry, const Built& built, bool is_root) {
-    if (const Value* v = entry.find(key("level")); v && !v->is_null()) logger.setLevel(check_level(convert_value(*v)));
+    if (const Value* v = entry.find(key("level")); v && !v->is_null())
+        logger.setLevel(check_level(convert_value(*v)));
     logger.clearHandlers();
     if (const Value* v = entry.find(key("handlers")); v && !v->is_null()) {
         for (const auto& id : id_list(*v)) {
@@ -227,7 +239,8 @@ void configure_logger(Logger& logger, const Mapping& entry, const Built& built, 
 
 // FactoryArgs
 
-FactoryArgs::FactoryArgs(std::string factory_name, std::vector<std::pair<std::string, ConfigObject>> args)
+FactoryArgs::FactoryArgs(std::string factory_name,
+                         std::vector<std::pair<std::string, ConfigObject>> args)
     : factory_(std::move(factory_name)), args_(std::move(args)), taken_(args_.size(), false) {}
 
 bool FactoryArgs::has(std::string_view name) const noexcept {
@@ -261,7 +274,8 @@ std::string FactoryArgs::take_text(std::string_view name) {
     throw TypeError(factory_ + "() argument " + repr(name) + " must be str, not " + type_name(*v));
 }
 
-std::optional<std::string> FactoryArgs::take_text(std::string_view name, std::optional<std::string> fallback) {
+std::optional<std::string> FactoryArgs::take_text(std::string_view name,
+                                                  std::optional<std::string> fallback) {
     auto v = take_value(name);
     if (!v || v->is_null()) return fallback;
     if (v->is_text()) return v->as_text();
@@ -285,17 +299,21 @@ std::int64_t FactoryArgs::take_int(std::string_view name, std::int64_t fallback)
 
 void FactoryArgs::finish() const {
     for (size_t i = 0; i < args_.size(); ++i)
-        if (!taken_[i]) throw TypeError(factory_ + "() got an unexpected keyword argument " + repr(args_[i].first));
+        if (!taken_[i])
+            throw TypeError(factory_ + "() got an unexpected keyword argument " +
+                            repr(args_[i].first));
 }
 
 void FactoryArgs::wrong_type(std::string_view name, const ConfigObject& arg) const {
-    throw TypeError(factory_ + "() argument " + repr(name) + " has the wrong type: " + kind_of(arg));
+    throw TypeError(factory_ + "() argument " + repr(name) +
+                    " has the wrong type: " + kind_of(arg));
 }
 
 // Names
 
 void register_config_name(std::string name, ConfigObject object) {
-    register_config_name(std::move(name), std::function<ConfigObject()>([object] { return object; }));
+    register_config_name(std::move(name),
+                         std::function<ConfigObject()>([object] { return object; }));
 }
 
 void register_config_name(std::string name, std::function<ConfigObject()> provider) {
@@ -312,7 +330,8 @@ ConfigObject resolve_config_name(std::string_view name) {
         auto& table = name_table();
         std::lock_guard lock(table.mutex);
         auto it = table.names.find(name);
-        if (it == table.names.end()) throw ValueError("Cannot resolve " + repr(name) + ": no such name");
+        if (it == table.names.end())
+            throw ValueError("Cannot resolve " + repr(name) + ": no such name");
         provider = it->second;
     }
     return provider();
@@ -324,10 +343,12 @@ void dictConfig(const Mapping& config) {
     const Value* version = config.find(key("version"));
     if (!version) throw ValueError("dictionary doesn't specify a version");
     if (!(*version == Value(1))) throw ValueError("Unsupported version: " + to_string(*version));
-    if (const Value* incremental = config.find(key("incremental")); incremental && static_cast<bool>(*incremental))
+    if (const Value* incremental = config.find(key("incremental"));
+        incremental && static_cast<bool>(*incremental))
         throw ValueError("incremental configuration is not supported");
     bool disable_existing = true;
-    if (const Value* v = config.find(key("disable_existing_loggers"))) disable_existing = static_cast<bool>(*v);
+    if (const Value* v = config.find(key("disable_existing_loggers")))
+        disable_existing = static_cast<bool>(*v);
 
     // Handlers of earlier configurations are flushed and closed first.
     shutdown();
@@ -348,7 +369,8 @@ void dictConfig(const Mapping& config) {
         }
     }
     std::vector<std::pair<std::string, const Value*>> handler_entries;
-    for (const auto& [id, entry] : section(config, "handlers")) handler_entries.emplace_back(to_string(id), &entry);
+    for (const auto& [id, entry] : section(config, "handlers"))
+        handler_entries.emplace_back(to_string(id), &entry);
     std::sort(handler_entries.begin(), handler_entries.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [id, entry] : handler_entries) {
@@ -369,7 +391,8 @@ void dictConfig(const Mapping& config) {
         auto it = std::find(existing.begin(), existing.end(), name);
         if (it != existing.end()) {
             std::string below = name + '.';
-            for (auto c = std::next(it); c != existing.end() && c->starts_with(below); ++c) children.push_back(*c);
+            for (auto c = std::next(it); c != existing.end() && c->starts_with(below); ++c)
+                children.push_back(*c);
             existing.erase(it);
         }
         try {

@@ -39,7 +39,7 @@ struct Factory;
 /// A failure to apply a configuration: "Unable to configure handler
 /// 'console'" and the like, caused by what went wrong with that entry.
 class ConfigurationError : public ValueError {
-public:
+  public:
     using ValueError::ValueError;
 };
 
@@ -51,7 +51,7 @@ using ConfigObject = std::variant<Value, std::shared_ptr<LogStream>, std::shared
 /// The named arguments of one factory call. A factory takes out what it
 /// knows; arguments left over are refused.
 class FactoryArgs {
-public:
+  public:
     FactoryArgs(std::string factory_name, std::vector<std::pair<std::string, ConfigObject>> args);
 
     const std::string& factory_name() const noexcept { return factory_; }
@@ -65,7 +65,8 @@ public:
     /// required argument: 'name'") or not a text.
     std::string take_text(std::string_view name);
     /// A text argument or `fallback` when not given; null counts as not given.
-    std::optional<std::string> take_text(std::string_view name, std::optional<std::string> fallback);
+    std::optional<std::string> take_text(std::string_view name,
+                                         std::optional<std::string> fallback);
     bool take_bool(std::string_view name, bool fallback);
     /// A whole-number argument or `fallback` when not given; null counts as
     /// not given. Fails with TypeError for anything else.
@@ -85,7 +86,7 @@ public:
 
     [[noreturn]] void wrong_type(std::string_view name, const ConfigObject& arg) const;
 
-private:
+  private:
     std::string factory_;
     std::vector<std::pair<std::string, ConfigObject>> args_;
     std::vector<bool> taken_;

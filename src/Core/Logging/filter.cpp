@@ -11,7 +11,8 @@ Filter::~Filter() = default;
 bool Filter::filter(LogRecord& record) const {
     if (name_.empty()) return true;
     std::string_view logger = record.name;
-    return logger.starts_with(name_) && (logger.size() == name_.size() || logger[name_.size()] == '.');
+    return logger.starts_with(name_) &&
+           (logger.size() == name_.size() || logger[name_.size()] == '.');
 }
 
 }  // namespace Core::Logging

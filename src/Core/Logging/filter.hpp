@@ -10,7 +10,7 @@ namespace Core::Logging {
 class LogRecord;
 
 class Filter {
-public:
+  public:
     /// A filter that passes the records of the logger `name` and of the
     /// loggers below it; an empty name passes every record.
     explicit Filter(std::string name = {});
@@ -20,7 +20,7 @@ public:
     virtual bool filter(LogRecord& record) const;
     const std::string& name() const noexcept { return name_; }
 
-private:
+  private:
     std::string name_;
 };
 

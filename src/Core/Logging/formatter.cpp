@@ -13,8 +13,26 @@ namespace Core::Logging {
 namespace detail {
 
 enum class Field {
-    Custom, Name, Msg, Message, Levelno, Levelname, Pathname, Filename, Module, FuncName, Lineno,
-    Created, Msecs, RelativeCreated, Asctime, Thread, ThreadName, Process, ProcessName, Other,
+    Custom,
+    Name,
+    Msg,
+    Message,
+    Levelno,
+    Levelname,
+    Pathname,
+    Filename,
+    Module,
+    FuncName,
+    Lineno,
+    Created,
+    Msecs,
+    RelativeCreated,
+    Asctime,
+    Thread,
+    ThreadName,
+    Process,
+    ProcessName,
+    Other,
 };
 
 struct Piece {
@@ -34,17 +52,28 @@ namespace {
 
 Field field_of(std::string_view name) {
     static const std::pair<std::string_view, Field> fields[] = {
-        {"name", Field::Name},         {"msg", Field::Msg},
-        {"message", Field::Message},   {"levelno", Field::Levelno},
-        {"levelname", Field::Levelname}, {"pathname", Field::Pathname},
-        {"filename", Field::Filename}, {"module", Field::Module},
-        {"funcName", Field::FuncName}, {"lineno", Field::Lineno},
-        {"created", Field::Created},   {"msecs", Field::Msecs},
-        {"relativeCreated", Field::RelativeCreated}, {"asctime", Field::Asctime},
-        {"thread", Field::Thread},     {"threadName", Field::ThreadName},
-        {"process", Field::Process},   {"processName", Field::ProcessName},
-        {"args", Field::Other},        {"exc_info", Field::Other},
-        {"exc_text", Field::Other},    {"stack_info", Field::Other},
+        {"name", Field::Name},
+        {"msg", Field::Msg},
+        {"message", Field::Message},
+        {"levelno", Field::Levelno},
+        {"levelname", Field::Levelname},
+        {"pathname", Field::Pathname},
+        {"filename", Field::Filename},
+        {"module", Field::Module},
+        {"funcName", Field::FuncName},
+        {"lineno", Field::Lineno},
+        {"created", Field::Created},
+        {"msecs", Field::Msecs},
+        {"relativeCreated", Field::RelativeCreated},
+        {"asctime", Field::Asctime},
+        {"thread", Field::Thread},
+        {"threadName", Field::ThreadName},
+        {"process", Field::Process},
+        {"processName", Field::ProcessName},
+        {"args", Field::Other},
+        {"exc_info", Field::Other},
+        {"exc_text", Field::Other},
+        {"stack_info", Field::Other},
     };
     for (const auto& [n, f] : fields)
         if (n == name) return f;
@@ -98,30 +127,49 @@ CompiledFormat compile(std::string_view fmt) {
 void append_field(std::string& out, const Piece& piece, const LogRecord& r) {
     const Conversion& c = piece.conversion;
     switch (piece.field) {
-    case Field::Name: return append_converted(out, c, r.name);
-    case Field::Msg: return append_converted(out, c, r.msg());
-    case Field::Message: return append_converted(out, c, std::string_view(r.message));
-    case Field::Levelno: return append_converted(out, c, std::int64_t{r.levelno});
-    case Field::Levelname: return append_converted(out, c, r.levelname);
-    case Field::Pathname: return append_converted(out, c, r.pathname);
-    case Field::Filename: return append_converted(out, c, r.filename());
-    case Field::Module: return append_converted(out, c, r.module());
-    case Field::FuncName: return append_converted(out, c, r.funcName());
-    case Field::Lineno: return append_converted(out, c, std::int64_t{r.lineno});
-    case Field::Created: return append_converted(out, c, r.created);
-    case Field::Msecs: return append_converted(out, c, r.msecs);
-    case Field::RelativeCreated: return append_converted(out, c, r.relativeCreated);
-    case Field::Asctime: return append_converted(out, c, std::string_view(r.asctime));
-    case Field::Thread: return append_converted(out, c, static_cast<std::int64_t>(r.thread));
-    case Field::ThreadName: return append_converted(out, c, r.threadName);
-    case Field::Process: return append_converted(out, c, static_cast<std::int64_t>(r.process));
-    case Field::ProcessName: return append_converted(out, c, r.processName);
-    case Field::Other: return append_converted(out, c, r.get(piece.name));
-    case Field::Custom: {
-        const Value* v = r.field(piece.name);
-        if (!v) throw KeyError(repr(piece.name));
-        return append_converted(out, c, *v);
-    }
+        case Field::Name:
+            return append_converted(out, c, r.name);
+        case Field::Msg:
+            return append_converted(out, c, r.msg());
+        case Field::Message:
+            return append_converted(out, c, std::string_view(r.message));
+        case Field::Levelno:
+            return append_converted(out, c, std::int64_t{r.levelno});
+        case Field::Levelname:
+            return append_converted(out, c, r.levelname);
+        case Field::Pathname:
+            return append_converted(out, c, r.pathname);
+        case Field::Filename:
+            return append_converted(out, c, r.filename());
+        case Field::Module:
+            return append_converted(out, c, r.module());
+        case Field::FuncName:
+            return append_converted(out, c, r.funcName());
+        case Field::Lineno:
+            return append_converted(out, c, std::int64_t{r.lineno});
+        case Field::Created:
+            return append_converted(out, c, r.created);
+        case Field::Msecs:
+            return append_converted(out, c, r.msecs);
+        case Field::RelativeCreated:
+            return append_converted(out, c, r.relativeCreated);
+        case Field::Asctime:
+            return append_converted(out, c, std::string_view(r.asctime));
+        case Field::Thread:
+            return append_converted(out, c, static_cast<std::int64_t>(r.thread));
+        case Field::ThreadName:
+            return append_converted(out, c, r.threadName);
+        case Field::Process:
+            return append_converted(out, c, static_cast<std::int64_t>(r.process));
+        case Field::ProcessName:
+            return append_converted(out, c, r.processName);
+        case Field::Other:
+            return append_converted(out, c, r.get(piece.name));
+        case Field::Custom: {
+            const Value* v = r.field(piece.name);
+            if (!v) throw KeyError(repr(piece.name));
+            return append_converted(out, c, *v);
+        }
     }
 }
 
@@ -129,7 +177,8 @@ void append_field(std::string& out, const Piece& piece, const LogRecord& r) {
 
 }  // namespace detail
 
-Formatter::Formatter(std::optional<std::string> fmt, std::optional<std::string> datefmt, std::string_view style)
+Formatter::Formatter(std::optional<std::string> fmt, std::optional<std::string> datefmt,
+                     std::string_view style)
     : fmt_(fmt ? std::move(*fmt) : std::string("%(message)s")), datefmt_(std::move(datefmt)) {
     if (style != "%") throw ValueError("Style must be one of: %");
     compiled_ = std::make_unique<const detail::CompiledFormat>(detail::compile(fmt_));
@@ -149,7 +198,8 @@ std::string Formatter::formatMessage(const LogRecord& record) const {
     return out;
 }
 
-std::string Formatter::formatTime(const LogRecord& record, const std::optional<std::string>& datefmt) const {
+std::string Formatter::formatTime(const LogRecord& record,
+                                  const std::optional<std::string>& datefmt) const {
     auto seconds = static_cast<std::time_t>(record.created_ns / 1000000000);
     if (datefmt) return detail::strftime_local(*datefmt, seconds);
     const std::string& stamp = detail::strftime_local("%Y-%m-%d %H:%M:%S", seconds);
@@ -167,13 +217,16 @@ std::string Formatter::formatException(const std::exception_ptr& error) const {
     return text;
 }
 
-std::string Formatter::formatStack(std::string_view stack_info) const { return std::string(stack_info); }
+std::string Formatter::formatStack(std::string_view stack_info) const {
+    return std::string(stack_info);
+}
 
 std::string Formatter::format(LogRecord& record) const {
     record.message = record.getMessage();
     if (usesTime()) record.asctime = formatTime(record, datefmt_);
     std::string s = formatMessage(record);
-    if (record.exc_info && record.exc_text.empty()) record.exc_text = formatException(record.exc_info);
+    if (record.exc_info && record.exc_text.empty())
+        record.exc_text = formatException(record.exc_info);
     if (!record.exc_text.empty()) {
         if (!s.ends_with('\n')) s += '\n';
         s += record.exc_text;

@@ -18,13 +18,14 @@ struct CompiledFormat;
 }
 
 class Formatter {
-public:
+  public:
     /// `fmt` defaults to "%(message)s"; `datefmt` absent gives
     /// "%Y-%m-%d %H:%M:%S" followed by ",mmm". Only the "%" style exists.
     /// Fails with ValueError for a malformed format, one without any field
     /// ("Invalid format 'x' for '%' style") or another style.
     explicit Formatter(std::optional<std::string> fmt = std::nullopt,
-                       std::optional<std::string> datefmt = std::nullopt, std::string_view style = "%");
+                       std::optional<std::string> datefmt = std::nullopt,
+                       std::string_view style = "%");
     virtual ~Formatter();
     Formatter(const Formatter&) = delete;
     Formatter& operator=(const Formatter&) = delete;
@@ -35,7 +36,8 @@ public:
     /// when the format names a field that the record lacks.
     virtual std::string format(LogRecord& record) const;
     /// The record's creation time in local time by `datefmt`.
-    virtual std::string formatTime(const LogRecord& record, const std::optional<std::string>& datefmt) const;
+    virtual std::string formatTime(const LogRecord& record,
+                                   const std::optional<std::string>& datefmt) const;
     /// The description of an attached failure, without a final line break.
     virtual std::string formatException(const std::exception_ptr& error) const;
     virtual std::string formatStack(std::string_view stack_info) const;
@@ -48,7 +50,7 @@ public:
     const std::string& fmt() const noexcept { return fmt_; }
     const std::optional<std::string>& datefmt() const noexcept { return datefmt_; }
 
-private:
+  private:
     std::string fmt_;
     std::optional<std::string> datefmt_;
     std::unique_ptr<const detail::CompiledFormat> compiled_;

@@ -17,13 +17,14 @@ namespace Core::Logging {
 namespace {
 
 class ConsoleLogStream : public LogStream {
-public:
-    ConsoleLogStream(ConsoleStream& (*stream)(), std::string name) : stream_(stream), name_(std::move(name)) {}
+  public:
+    ConsoleLogStream(ConsoleStream& (*stream)(), std::string name)
+        : stream_(stream), name_(std::move(name)) {}
     void write(std::string_view text) override { stream_().write(text); }
     void flush() override { stream_().flush(); }
     std::string name() const override { return name_; }
 
-private:
+  private:
     ConsoleStream& (*stream_)();
     std::string name_;
 };
@@ -117,8 +118,10 @@ void Handler::handleError(const LogRecord& record) const noexcept {
             if (!text.ends_with('\n')) text += '\n';
         }
         text += "Message: " + repr(record.msg()) + "\n";
-        text += "Arguments: " + repr(Value(Sequence(std::vector<Value>(record.args().begin(), record.args().end()),
-                                                    SequenceKind::Tuple))) + "\n";
+        text += "Arguments: " +
+                repr(Value(Sequence(std::vector<Value>(record.args().begin(), record.args().end()),
+                                    SequenceKind::Tuple))) +
+                "\n";
         auto& err = stderr_stream();
         auto hold = err.lock();
         err.write(text);
@@ -186,7 +189,8 @@ void FileStream::write(std::string_view text) {
 }
 
 void FileStream::flush() {
-    if (file_->handle && std::fflush(file_->handle) != 0) throw OSError::from_errno(errno, filename_);
+    if (file_->handle && std::fflush(file_->handle) != 0)
+        throw OSError::from_errno(errno, filename_);
 }
 
 void FileStream::close() {
@@ -206,13 +210,17 @@ FileHandler::FileHandler(std::string filename, Options options)
     if (options_.encoding) {
         std::string e;
         for (char c : *options_.encoding)
-            if (c != '-' && c != '_') e += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (e != "utf8") throw ValueError("unsupported log file encoding " + repr(*options_.encoding));
+            if (c != '-' && c != '_')
+                e += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (e != "utf8")
+            throw ValueError("unsupported log file encoding " + repr(*options_.encoding));
     }
     if (!options_.delay) stream_ = open();
 }
 
-std::shared_ptr<LogStream> FileHandler::open() { return std::make_shared<FileStream>(base_filename_, options_.mode); }
+std::shared_ptr<LogStream> FileHandler::open() {
+    return std::make_shared<FileStream>(base_filename_, options_.mode);
+}
 
 bool FileHandler::ready_for_record() {
     if (stream_) return true;

@@ -29,7 +29,7 @@ class LogRecord;
 /// A text destination of a handler. Each write is one whole piece of
 /// output (a record with its line end).
 class LogStream {
-public:
+  public:
     virtual ~LogStream();
     virtual void write(std::string_view text) = 0;
     virtual void flush() {}
@@ -46,7 +46,7 @@ std::shared_ptr<LogStream> stdout_log_stream();
 std::shared_ptr<LogStream> stderr_log_stream();
 
 class Handler {
-public:
+  public:
     explicit Handler(int level = NOTSET);
     virtual ~Handler();
     Handler(const Handler&) = delete;
@@ -64,7 +64,9 @@ public:
 
     void addFilter(std::shared_ptr<const Filter> filter);
     void removeFilter(const std::shared_ptr<const Filter>& filter);
-    const std::vector<std::shared_ptr<const Filter>>& filters() const noexcept { return filters_.get(); }
+    const std::vector<std::shared_ptr<const Filter>>& filters() const noexcept {
+        return filters_.get();
+    }
     /// Whether every filter passes the record.
     bool filter(LogRecord& record) const;
 
@@ -91,7 +93,7 @@ public:
     /// The handler's lock (recursive).
     std::recursive_mutex& lock() const noexcept { return lock_; }
 
-private:
+  private:
     mutable std::recursive_mutex lock_;
     std::atomic<int> level_;
     std::shared_ptr<const Formatter> formatter_;
@@ -102,7 +104,7 @@ private:
 /// Writes each formatted record followed by "\n" to a stream, in one write,
 /// and flushes the stream.
 class StreamHandler : public Handler {
-public:
+  public:
     /// A handler for `stream`; null means standard error.
     explicit StreamHandler(std::shared_ptr<LogStream> stream = nullptr);
 
@@ -113,7 +115,7 @@ public:
     /// Replaces the stream (flushing the old one); returns the old stream.
     std::shared_ptr<LogStream> setStream(std::shared_ptr<LogStream> stream);
 
-protected:
+  protected:
     /// Writes a formatted record and the line end to the stream; for
     /// subclasses that have already formatted the record.
     void write_record(std::string text);
@@ -123,7 +125,7 @@ protected:
 
 /// A log file opened by a file handler.
 class FileStream : public LogStream {
-public:
+  public:
     /// Opens `filename` with the mode "a" (append), "w" (truncate) or "x"
     /// (create new), each optionally with "b" or "t"; fails with OSError.
     FileStream(std::string filename, std::string_view mode);
@@ -140,7 +142,7 @@ public:
     std::uint64_t tell() const noexcept { return position_; }
     void close() override;
 
-private:
+  private:
     std::string filename_;
     struct File;
     std::unique_ptr<File> file_;
@@ -152,7 +154,7 @@ private:
 /// that comes afterwards opens it again (except after "w", which would
 /// empty it).
 class FileHandler : public StreamHandler {
-public:
+  public:
     struct Options {
         std::string mode = "a";
         /// Absent or a name of UTF-8 ("utf-8", "utf8"); others are refused.
@@ -172,7 +174,7 @@ public:
     void emit(LogRecord& record) override;
     void close() override;
 
-protected:
+  protected:
     /// Opens the file with the handler's mode (a rotating subclass opens its
     /// own kind of stream).
     virtual std::shared_ptr<LogStream> open();

@@ -25,7 +25,8 @@ namespace detail {
 
 /// Logs the call; fails with TypeError, before the function runs, when more
 /// arguments are given than the function has parameters.
-void log_function_call(const Logger& log, const std::string& func_name, const std::vector<std::string>& parameters,
+void log_function_call(const Logger& log, const std::string& func_name,
+                       const std::vector<std::string>& parameters,
                        std::span<const Value> arguments);
 
 }  // namespace detail
@@ -33,9 +34,13 @@ void log_function_call(const Logger& log, const std::string& func_name, const st
 /// A function whose calls are logged.
 template <class F>
 class TracedFunction {
-public:
-    TracedFunction(const Logger& log, std::string func_name, std::vector<std::string> parameters, F function)
-        : log_(&log), func_name_(std::move(func_name)), parameters_(std::move(parameters)), function_(std::move(function)) {}
+  public:
+    TracedFunction(const Logger& log, std::string func_name, std::vector<std::string> parameters,
+                   F function)
+        : log_(&log),
+          func_name_(std::move(func_name)),
+          parameters_(std::move(parameters)),
+          function_(std::move(function)) {}
 
     template <class... Args>
     decltype(auto) operator()(Args&&... args) const {
@@ -47,7 +52,7 @@ public:
         return std::invoke(function_, std::forward<Args>(args)...);
     }
 
-private:
+  private:
     const Logger* log_;
     std::string func_name_;
     std::vector<std::string> parameters_;
@@ -56,16 +61,17 @@ private:
 
 /// The wrapping that `log_func_call` gives: applied to a function.
 class FuncCallLogging {
-public:
+  public:
     FuncCallLogging(const Logger& log, std::string func_name, std::vector<std::string> parameters)
         : log_(&log), func_name_(std::move(func_name)), parameters_(std::move(parameters)) {}
 
     template <class F>
     TracedFunction<std::decay_t<F>> operator()(F&& function) const {
-        return TracedFunction<std::decay_t<F>>(*log_, func_name_, parameters_, std::forward<F>(function));
+        return TracedFunction<std::decay_t<F>>(*log_, func_name_, parameters_,
+                                               std::forward<F>(function));
     }
 
-private:
+  private:
     const Logger* log_;
     std::string func_name_;
     std::vector<std::string> parameters_;
@@ -73,7 +79,8 @@ private:
 
 /// The wrapping for functions named `func_name` whose parameters are named
 /// `parameters`, in order; calls are logged on `log`.
-inline FuncCallLogging log_func_call(const Logger& log, std::string func_name, std::vector<std::string> parameters) {
+inline FuncCallLogging log_func_call(const Logger& log, std::string func_name,
+                                     std::vector<std::string> parameters) {
     return FuncCallLogging(log, std::move(func_name), std::move(parameters));
 }
 inline FuncCallLogging log_func_call(const LoggerAdapter& log, std::string func_name,

@@ -31,10 +31,10 @@ std::string& thread_name_storage() {
 }
 
 constexpr std::array<std::string_view, 22> standard_fields{
-    "name",     "msg",        "args",    "message",         "levelno",  "levelname",
-    "pathname", "filename",   "module",  "funcName",        "lineno",   "created",
-    "msecs",    "relativeCreated", "asctime", "thread",     "threadName", "process",
-    "processName", "exc_info", "exc_text", "stack_info",
+    "name",       "msg",    "args",       "message", "levelno",     "levelname", "pathname",
+    "filename",   "module", "funcName",   "lineno",  "created",     "msecs",     "relativeCreated",
+    "asctime",    "thread", "threadName", "process", "processName", "exc_info",  "exc_text",
+    "stack_info",
 };
 
 Value text_or_none(std::string_view text) { return text.empty() ? Value() : Value(text); }
@@ -43,8 +43,9 @@ Value text_or_none(std::string_view text) { return text.empty() ? Value() : Valu
 
 void set_thread_name(std::string name) { thread_name_storage() = std::move(name); }
 
-LogRecord::LogRecord(std::string_view name_, int level, std::string_view msg, std::span<const Value> args,
-                     const std::source_location& where, std::exception_ptr exc_info_, std::string stack_info_)
+LogRecord::LogRecord(std::string_view name_, int level, std::string_view msg,
+                     std::span<const Value> args, const std::source_location& where,
+                     std::exception_ptr exc_info_, std::string stack_info_)
     : name(name_),
       levelno(level),
       levelname(standard_level_name(level)),
@@ -59,7 +60,9 @@ LogRecord::LogRecord(std::string_view name_, int level, std::string_view msg, st
       msg_(msg),
       args_(args),
       function_(where.function_name()) {
-    created_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    created_ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+            .count();
     created = static_cast<double>(created_ns) / 1e9;
     msecs = static_cast<double>((created_ns % 1000000000) / 1000000);
     relativeCreated = static_cast<double>(created_ns - start_ns) / 1e6;
@@ -98,8 +101,10 @@ std::string_view LogRecord::funcName() const noexcept {
     int angle = 0;
     for (size_t i = 0; i < sig.size(); ++i) {
         char c = sig[i];
-        if (c == '<') ++angle;
-        else if (c == '>' && angle > 0) --angle;
+        if (c == '<')
+            ++angle;
+        else if (c == '>' && angle > 0)
+            --angle;
         else if (c == '(' && angle == 0) {
             if (sig.substr(0, i).ends_with("operator") && i + 1 < sig.size() && sig[i + 1] == ')') {
                 ++i;
@@ -113,7 +118,8 @@ std::string_view LogRecord::funcName() const noexcept {
     if (head.ends_with('>')) {
         int depth = 0;
         for (size_t i = head.size(); i-- > 0;) {
-            if (head[i] == '>') ++depth;
+            if (head[i] == '>')
+                ++depth;
             else if (head[i] == '<' && --depth == 0) {
                 head = head.substr(0, i);
                 break;
@@ -123,7 +129,8 @@ std::string_view LogRecord::funcName() const noexcept {
     size_t scope = head.rfind("::");
     if (scope != std::string_view::npos) head = head.substr(scope + 2);
     size_t space = head.rfind(' ');
-    if (space != std::string_view::npos && !head.substr(0, space).ends_with("operator")) head = head.substr(space + 1);
+    if (space != std::string_view::npos && !head.substr(0, space).ends_with("operator"))
+        head = head.substr(space + 1);
     while (!head.empty() && (head.front() == '*' || head.front() == '&')) head.remove_prefix(1);
     return head;
 }
@@ -134,11 +141,13 @@ std::string LogRecord::getMessage() const {
 }
 
 bool LogRecord::is_standard_field(std::string_view field) noexcept {
-    return std::find(standard_fields.begin(), standard_fields.end(), field) != standard_fields.end();
+    return std::find(standard_fields.begin(), standard_fields.end(), field) !=
+           standard_fields.end();
 }
 
 void LogRecord::set_field(std::string_view field, Value value) {
-    if (is_standard_field(field)) throw KeyError("Attempt to overwrite " + repr(field) + " in LogRecord");
+    if (is_standard_field(field))
+        throw KeyError("Attempt to overwrite " + repr(field) + " in LogRecord");
     for (auto& [name, v] : fields_) {
         if (name == field) {
             v = std::move(value);
@@ -162,7 +171,8 @@ bool LogRecord::has(std::string_view field) const noexcept {
 Value LogRecord::get(std::string_view field) const {
     if (field == "name") return Value(name);
     if (field == "msg") return Value(msg_);
-    if (field == "args") return Value(Sequence(std::vector<Value>(args_.begin(), args_.end()), SequenceKind::Tuple));
+    if (field == "args")
+        return Value(Sequence(std::vector<Value>(args_.begin(), args_.end()), SequenceKind::Tuple));
     if (field == "message") return Value(message);
     if (field == "levelno") return Value(levelno);
     if (field == "levelname") return Value(levelname);

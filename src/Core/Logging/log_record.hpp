@@ -21,7 +21,7 @@
 namespace Core::Logging {
 
 class LogRecord {
-public:
+  public:
     /// A record of the current moment on the current thread.
     LogRecord(std::string_view name, int level, std::string_view msg, std::span<const Value> args,
               const std::source_location& where, std::exception_ptr exc_info = nullptr,
@@ -31,18 +31,18 @@ public:
     LogRecord& operator=(const LogRecord&) = delete;
 
     // The standard fields.
-    std::string_view name;       ///< the logger's name
-    int levelno;                 ///< the level number
-    std::string_view levelname;  ///< the level name ("WARNING", "Level 15")
-    std::string_view pathname;   ///< the source file of the log call
-    int lineno;                  ///< the source line of the log call
-    double created;              ///< seconds since the epoch
-    std::int64_t created_ns;     ///< the same in nanoseconds
-    double msecs;                ///< the milliseconds part of `created`
-    double relativeCreated;      ///< milliseconds since the logging layer started
-    std::uint64_t thread;        ///< the operating system's id of the thread
-    std::string_view threadName; ///< "MainThread", "Thread-N" or a name set with set_thread_name
-    std::uint64_t process;       ///< the process id
+    std::string_view name;         ///< the logger's name
+    int levelno;                   ///< the level number
+    std::string_view levelname;    ///< the level name ("WARNING", "Level 15")
+    std::string_view pathname;     ///< the source file of the log call
+    int lineno;                    ///< the source line of the log call
+    double created;                ///< seconds since the epoch
+    std::int64_t created_ns;       ///< the same in nanoseconds
+    double msecs;                  ///< the milliseconds part of `created`
+    double relativeCreated;        ///< milliseconds since the logging layer started
+    std::uint64_t thread;          ///< the operating system's id of the thread
+    std::string_view threadName;   ///< "MainThread", "Thread-N" or a name set with set_thread_name
+    std::uint64_t process;         ///< the process id
     std::string_view processName;  ///< "MainProcess"
     std::exception_ptr exc_info;   ///< an attached failure, or null
     std::string exc_text;          ///< the failure's description, cached by the formatter
@@ -86,7 +86,7 @@ public:
     /// Whether `field` names a standard field.
     static bool is_standard_field(std::string_view field) noexcept;
 
-private:
+  private:
     std::string_view msg_;
     std::string msg_storage_;
     std::span<const Value> args_;

@@ -15,7 +15,7 @@ namespace Core::Logging {
 
 /// The process-wide tree of loggers and the handlers ever attached to one.
 class LoggerTree {
-public:
+  public:
     static LoggerTree& instance() {
         // Never destroyed, so that logging from static destructors still works.
         static LoggerTree* tree = new LoggerTree;
@@ -34,7 +34,8 @@ public:
         made.effective_level_.store(made.parent()->getEffectiveLevel(), std::memory_order_relaxed);
         // Loggers made earlier below the new one now hang from it.
         std::string below = key + '.';
-        for (auto it = loggers_.lower_bound(below); it != loggers_.end() && it->first.starts_with(below); ++it) {
+        for (auto it = loggers_.lower_bound(below);
+             it != loggers_.end() && it->first.starts_with(below); ++it) {
             Logger* parent = it->second->parent();
             if (parent == root_.get() || !parent->name().starts_with(below))
                 it->second->parent_.store(&made, std::memory_order_release);
@@ -81,15 +82,17 @@ public:
         return *handler;
     }
 
-private:
+  private:
     LoggerTree() : root_(new Logger("root", nullptr)) {
         root_->level_.store(WARNING, std::memory_order_relaxed);
         root_->effective_level_.store(WARNING, std::memory_order_relaxed);
     }
 
     Logger* nearest_ancestor(std::string_view name) {
-        for (size_t dot = name.rfind('.'); dot != std::string_view::npos; dot = name.rfind('.', dot - 1)) {
-            if (auto it = loggers_.find(name.substr(0, dot)); it != loggers_.end()) return it->second.get();
+        for (size_t dot = name.rfind('.'); dot != std::string_view::npos;
+             dot = name.rfind('.', dot - 1)) {
+            if (auto it = loggers_.find(name.substr(0, dot)); it != loggers_.end())
+                return it->second.get();
             if (dot == 0) break;
         }
         return root_.get();
@@ -115,7 +118,8 @@ private:
 namespace detail {
 
 void message_function_takes_no_arguments(std::size_t count) {
-    throw TypeError("the message function takes no arguments, but " + std::to_string(count) + " were given");
+    throw TypeError("the message function takes no arguments, but " + std::to_string(count) +
+                    " were given");
 }
 
 }  // namespace detail
@@ -140,7 +144,8 @@ Logger& Logger::getChild(std::string_view suffix) const {
 void Logger::addHandler(std::shared_ptr<Handler> handler) {
     LoggerTree::instance().remember(handler);
     handlers_.update([&](auto& list) {
-        if (std::find(list.begin(), list.end(), handler) == list.end()) list.push_back(std::move(handler));
+        if (std::find(list.begin(), list.end(), handler) == list.end())
+            list.push_back(std::move(handler));
     });
 }
 
@@ -162,7 +167,8 @@ bool Logger::hasHandlers() const noexcept {
 
 void Logger::addFilter(std::shared_ptr<const Filter> filter) {
     filters_.update([&](auto& list) {
-        if (std::find(list.begin(), list.end(), filter) == list.end()) list.push_back(std::move(filter));
+        if (std::find(list.begin(), list.end(), filter) == list.end())
+            list.push_back(std::move(filter));
     });
 }
 
@@ -174,7 +180,8 @@ void Logger::clearFilters() {
     filters_.update([](auto& list) { list.clear(); });
 }
 
-void Logger::dispatch(int level, const Message& msg, std::span<const Value> args, const LogSettings& settings) const {
+void Logger::dispatch(int level, const Message& msg, std::span<const Value> args,
+                      const LogSettings& settings) const {
     if (msg.is_function()) {
         LogCall call(*this, level, settings, msg.where());
         msg.invoke(call, args);
@@ -183,8 +190,8 @@ void Logger::dispatch(int level, const Message& msg, std::span<const Value> args
     }
 }
 
-void Logger::make_record(int level, std::string_view msg, std::span<const Value> args, const LogSettings& settings,
-                         const std::source_location& where) const {
+void Logger::make_record(int level, std::string_view msg, std::span<const Value> args,
+                         const LogSettings& settings, const std::source_location& where) const {
     std::string stack;
     if (settings.stack_info) {
         stack = "Stack (most recent call last):\n" + StackTrace::capture(1).to_string();

@@ -51,7 +51,9 @@ struct ExcInfo {
     std::exception_ptr error;
 };
 /// The failure being handled, or `error`.
-inline ExcInfo exc_info(std::exception_ptr error = std::current_exception()) { return {std::move(error)}; }
+inline ExcInfo exc_info(std::exception_ptr error = std::current_exception()) {
+    return {std::move(error)};
+}
 
 /// Asks for the current call stack in the records of a call.
 struct StackInfo {
@@ -75,19 +77,20 @@ struct LogSettings {
 /// The message of a log call: a text or a message function, with the
 /// source location of the call. Made implicitly from either.
 class Message {
-public:
+  public:
     template <class T>
-        requires std::is_convertible_v<const T&, std::string_view>
-    Message(const T& text, std::source_location where = std::source_location::current()) noexcept
-        : text_(text), where_(where) {}
+    requires std::is_convertible_v<const T&, std::string_view> Message(
+        const T& text, std::source_location where = std::source_location::current())
+    noexcept : text_(text), where_(where) {}
 
     /// A message function: called with the bound log call, or with the bound
     /// log call and the message arguments.
     template <class F>
-        requires(!std::is_convertible_v<const F&, std::string_view> &&
-                 (std::is_invocable_v<F&, const LogCall&> ||
-                  std::is_invocable_v<F&, const LogCall&, std::span<const Value>>))
-    Message(F&& function, std::source_location where = std::source_location::current()) noexcept
+    requires(!std::is_convertible_v<const F&, std::string_view> &&
+             (std::is_invocable_v<F&, const LogCall&> ||
+              std::is_invocable_v<F&, const LogCall&, std::span<const Value>>))
+        Message(F&& function, std::source_location where = std::source_location::current())
+    noexcept
         : function_(const_cast<void*>(static_cast<const void*>(std::addressof(function)))),
           call_(&call<std::remove_reference_t<F>>),
           where_(where) {}
@@ -96,9 +99,11 @@ public:
     std::string_view text() const noexcept { return text_; }
     const std::source_location& where() const noexcept { return where_; }
     /// Runs the message function.
-    void invoke(const LogCall& log, std::span<const Value> args) const { call_(function_, log, args); }
+    void invoke(const LogCall& log, std::span<const Value> args) const {
+        call_(function_, log, args);
+    }
 
-private:
+  private:
     template <class F>
     static void call(void* function, const LogCall& log, std::span<const Value> args);
 
@@ -179,8 +184,9 @@ struct LogArguments {
 /// A log call bound to its logger, level, settings and source location;
 /// what a message function receives. Each use makes one record.
 class LogCall {
-public:
-    LogCall(const Logger& logger, int level, const LogSettings& settings, const std::source_location& where) noexcept
+  public:
+    LogCall(const Logger& logger, int level, const LogSettings& settings,
+            const std::source_location& where) noexcept
         : logger_(logger), level_(level), settings_(settings), where_(where) {}
 
     template <class... Args>
@@ -189,7 +195,7 @@ public:
     const Logger& logger() const noexcept { return logger_; }
     int level() const noexcept { return level_; }
 
-private:
+  private:
     const Logger& logger_;
     int level_;
     const LogSettings& settings_;
@@ -197,7 +203,7 @@ private:
 };
 
 class Logger {
-public:
+  public:
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
 
@@ -210,7 +216,9 @@ public:
     void setLevel(const Value& level);
     /// The level of the nearest logger, this one or an ancestor, whose level
     /// is not NOTSET; NOTSET when there is none.
-    int getEffectiveLevel() const noexcept { return effective_level_.load(std::memory_order_relaxed); }
+    int getEffectiveLevel() const noexcept {
+        return effective_level_.load(std::memory_order_relaxed);
+    }
     /// Whether a record of `level` would be made: the logger is not disabled
     /// and `level` is at least the effective level.
     bool isEnabledFor(int level) const noexcept {
@@ -226,14 +234,18 @@ public:
     void addHandler(std::shared_ptr<Handler> handler);
     void removeHandler(const std::shared_ptr<Handler>& handler);
     void clearHandlers();
-    const std::vector<std::shared_ptr<Handler>>& handlers() const noexcept { return handlers_.get(); }
+    const std::vector<std::shared_ptr<Handler>>& handlers() const noexcept {
+        return handlers_.get();
+    }
     /// Whether this logger or, while propagating, an ancestor has handlers.
     bool hasHandlers() const noexcept;
 
     void addFilter(std::shared_ptr<const Filter> filter);
     void removeFilter(const std::shared_ptr<const Filter>& filter);
     void clearFilters();
-    const std::vector<std::shared_ptr<const Filter>>& filters() const noexcept { return filters_.get(); }
+    const std::vector<std::shared_ptr<const Filter>>& filters() const noexcept {
+        return filters_.get();
+    }
 
     /// Whether records go on to the ancestors' handlers.
     std::atomic<bool> propagate{true};
@@ -276,16 +288,17 @@ public:
 
     /// Runs a message function or makes one record of a text message; the
     /// level is not checked again. For adapters and `LogCall`.
-    void dispatch(int level, const Message& msg, std::span<const Value> args, const LogSettings& settings) const;
+    void dispatch(int level, const Message& msg, std::span<const Value> args,
+                  const LogSettings& settings) const;
     /// Makes a record and hands it on.
-    void make_record(int level, std::string_view msg, std::span<const Value> args, const LogSettings& settings,
-                     const std::source_location& where) const;
+    void make_record(int level, std::string_view msg, std::span<const Value> args,
+                     const LogSettings& settings, const std::source_location& where) const;
     /// Passes the record through the logger's filters to the handlers.
     void handle(LogRecord& record) const;
     /// Hands the record to the handlers of this logger and its ancestors.
     void callHandlers(LogRecord& record) const;
 
-private:
+  private:
     friend class LoggerTree;
     Logger(std::string name, Logger* parent);
 
@@ -317,7 +330,8 @@ void LogCall::operator()(std::string_view msg, Args&&... args) const {
     if (call.settings.exc_info) settings.exc_info = call.settings.exc_info;
     if (call.settings.stack_info) settings.stack_info = true;
     if (call.settings.extra) settings.extra = call.settings.extra;
-    logger_.make_record(level_, msg, std::span<const Value>(call.values.data(), call.next), settings, where_);
+    logger_.make_record(level_, msg, std::span<const Value>(call.values.data(), call.next),
+                        settings, where_);
 }
 
 template <class F>

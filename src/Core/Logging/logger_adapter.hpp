@@ -11,7 +11,7 @@
 namespace Core::Logging {
 
 class LoggerAdapter {
-public:
+  public:
     explicit LoggerAdapter(Logger& logger) noexcept : logger_(&logger) {}
 
     Logger& logger() const noexcept { return *logger_; }
@@ -52,7 +52,7 @@ public:
         logger_->log(level, msg, std::forward<Args>(args)...);
     }
 
-private:
+  private:
     Logger* logger_;
 };
 

@@ -29,7 +29,9 @@ void pad(std::string& out, const Conversion& c, std::string_view text) {
     if (c.left) out.append(fill, ' ');
 }
 
-bool is_float_type(char t) { return t == 'e' || t == 'E' || t == 'f' || t == 'F' || t == 'g' || t == 'G'; }
+bool is_float_type(char t) {
+    return t == 'e' || t == 'E' || t == 'f' || t == 'F' || t == 'g' || t == 'G';
+}
 
 /// A text conversion ("s", "r", "a") of a text form already made.
 void append_text_form(std::string& out, const Conversion& c, std::string_view text) {
@@ -88,12 +90,18 @@ Conversion parse_conversion(std::string_view fmt, size_t& pos) {
     Conversion c;
     for (; pos < fmt.size(); ++pos) {
         char ch = fmt[pos];
-        if (ch == '-') c.left = true;
-        else if (ch == '0') c.zero = true;
-        else if (ch == '+') c.plus = true;
-        else if (ch == ' ') c.space = true;
-        else if (ch == '#') c.alt = true;
-        else break;
+        if (ch == '-')
+            c.left = true;
+        else if (ch == '0')
+            c.zero = true;
+        else if (ch == '+')
+            c.plus = true;
+        else if (ch == ' ')
+            c.space = true;
+        else if (ch == '#')
+            c.alt = true;
+        else
+            break;
     }
     auto number = [&]() {
         int n = 0;
@@ -112,15 +120,30 @@ Conversion parse_conversion(std::string_view fmt, size_t& pos) {
     if (pos >= fmt.size()) throw ValueError("incomplete format");
     char type = fmt[pos];
     switch (type) {
-    case 's': case 'r': case 'a': case 'c': case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
-    case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
-        break;
-    default: {
-        char message[96];
-        std::snprintf(message, sizeof message, "unsupported format character '%c' (0x%x) at index %zu",
-                      type, static_cast<unsigned>(static_cast<unsigned char>(type)), pos);
-        throw ValueError(message);
-    }
+        case 's':
+        case 'r':
+        case 'a':
+        case 'c':
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'o':
+        case 'x':
+        case 'X':
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+            break;
+        default: {
+            char message[96];
+            std::snprintf(message, sizeof message,
+                          "unsupported format character '%c' (0x%x) at index %zu", type,
+                          static_cast<unsigned>(static_cast<unsigned char>(type)), pos);
+            throw ValueError(message);
+        }
     }
     c.type = type;
     ++pos;
@@ -134,37 +157,40 @@ void append_converted(std::string& out, const Conversion& c, std::string_view te
         return;
     }
     switch (c.type) {
-    case 's':
-        append_text_form(out, c, text);
-        return;
-    case 'r':
-    case 'a':
-        append_text_form(out, c, repr(text));
-        return;
-    case 'c': {
-        if (TextTools::char_count(text) != 1) throw TypeError("%c requires int or char");
-        pad(out, c, text);
-        return;
-    }
-    default:
-        break;
+        case 's':
+            append_text_form(out, c, text);
+            return;
+        case 'r':
+        case 'a':
+            append_text_form(out, c, repr(text));
+            return;
+        case 'c': {
+            if (TextTools::char_count(text) != 1) throw TypeError("%c requires int or char");
+            pad(out, c, text);
+            return;
+        }
+        default:
+            break;
     }
     if (is_float_type(c.type)) throw TypeError("must be real number, not str");
-    throw TypeError(std::string("%") + c.type + " format: " +
-                    (c.type == 'x' || c.type == 'X' || c.type == 'o' ? "an integer" : "a real number") +
-                    " is required, not str");
+    throw TypeError(
+        std::string("%") + c.type + " format: " +
+        (c.type == 'x' || c.type == 'X' || c.type == 'o' ? "an integer" : "a real number") +
+        " is required, not str");
 }
 
 void append_converted(std::string& out, const Conversion& c, std::int64_t number) {
     if (is_float_type(c.type)) return append_float_number(out, c, static_cast<double>(number));
-    if (c.type == 's' || c.type == 'r' || c.type == 'a') return append_text_form(out, c, std::to_string(number));
+    if (c.type == 's' || c.type == 'r' || c.type == 'a')
+        return append_text_form(out, c, std::to_string(number));
     if (c.type == 'c') {
         if (number < 0 || number >= 0x110000) throw Error("%c arg not in range(0x110000)");
         return pad(out, c, TextTools::encode_utf8(static_cast<char32_t>(number)));
     }
     // Whole numbers: sign, "0x"/"0o" prefix, digits padded to the precision,
     // then the width filled with zeros after the prefix or with spaces.
-    std::uint64_t magnitude = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+    std::uint64_t magnitude =
+        number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
     unsigned base = c.type == 'x' || c.type == 'X' ? 16 : c.type == 'o' ? 8 : 10;
     const char* digit_chars = c.type == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
     char digits[32];
@@ -184,9 +210,12 @@ void append_converted(std::string& out, const Conversion& c, std::int64_t number
     }
     char prefix[4];
     int prefix_size = 0;
-    if (number < 0) prefix[prefix_size++] = '-';
-    else if (c.plus) prefix[prefix_size++] = '+';
-    else if (c.space) prefix[prefix_size++] = ' ';
+    if (number < 0)
+        prefix[prefix_size++] = '-';
+    else if (c.plus)
+        prefix[prefix_size++] = '+';
+    else if (c.space)
+        prefix[prefix_size++] = ' ';
     if (c.alt && base != 10) {
         prefix[prefix_size++] = '0';
         prefix[prefix_size++] = base == 8 ? 'o' : c.type;
@@ -209,8 +238,10 @@ void append_converted(std::string& out, const Conversion& c, std::int64_t number
 
 void append_converted(std::string& out, const Conversion& c, double number) {
     if (is_float_type(c.type)) return append_float_number(out, c, number);
-    if (c.type == 's' || c.type == 'r' || c.type == 'a') return append_text_form(out, c, to_string(Value(number)));
-    if (c.type == 'd' || c.type == 'i' || c.type == 'u') return append_converted(out, c, float_to_integer(number));
+    if (c.type == 's' || c.type == 'r' || c.type == 'a')
+        return append_text_form(out, c, to_string(Value(number)));
+    if (c.type == 'd' || c.type == 'i' || c.type == 'u')
+        return append_converted(out, c, float_to_integer(number));
     if (c.type == 'c') throw TypeError("%c requires int or char");
     throw TypeError(std::string("%") + c.type + " format: an integer is required, not float");
 }
@@ -218,45 +249,47 @@ void append_converted(std::string& out, const Conversion& c, double number) {
 void append_converted(std::string& out, const Conversion& c, const Value& v) {
     if (v.is_confidential()) return append_converted(out, c, v.without_confidential());
     switch (v.kind()) {
-    case ValueKind::Text:
-        return append_converted(out, c, std::string_view(v.as_text()));
-    case ValueKind::Int:
-        return append_converted(out, c, v.as_int());
-    case ValueKind::Bool:
-        if (c.type == 's' || c.type == 'r' || c.type == 'a') break;
-        return append_converted(out, c, std::int64_t{v.as_bool() ? 1 : 0});
-    case ValueKind::Float:
-        return append_converted(out, c, v.as_float());
-    case ValueKind::Decimal:
-        if (c.type == 's' || c.type == 'r' || c.type == 'a') break;
-        if (c.type == 'x' || c.type == 'X' || c.type == 'o' || c.type == 'c') break;
-        return append_converted(out, c, std::strtod(v.as_decimal().text.c_str(), nullptr));
-    default:
-        break;
+        case ValueKind::Text:
+            return append_converted(out, c, std::string_view(v.as_text()));
+        case ValueKind::Int:
+            return append_converted(out, c, v.as_int());
+        case ValueKind::Bool:
+            if (c.type == 's' || c.type == 'r' || c.type == 'a') break;
+            return append_converted(out, c, std::int64_t{v.as_bool() ? 1 : 0});
+        case ValueKind::Float:
+            return append_converted(out, c, v.as_float());
+        case ValueKind::Decimal:
+            if (c.type == 's' || c.type == 'r' || c.type == 'a') break;
+            if (c.type == 'x' || c.type == 'X' || c.type == 'o' || c.type == 'c') break;
+            return append_converted(out, c, std::strtod(v.as_decimal().text.c_str(), nullptr));
+        default:
+            break;
     }
     switch (c.type) {
-    case 's':
-        return append_text_form(out, c, to_string(v));
-    case 'r':
-    case 'a':
-        return append_text_form(out, c, repr(v));
-    default:
-        break;
+        case 's':
+            return append_text_form(out, c, to_string(v));
+        case 'r':
+        case 'a':
+            return append_text_form(out, c, repr(v));
+        default:
+            break;
     }
     std::string storage;
     std::string_view type = python_type_name(v, storage);
     if (c.type == 'c') throw TypeError("%c requires int or char");
     if (is_float_type(c.type)) throw TypeError("must be real number, not " + std::string(type));
-    throw TypeError(std::string("%") + c.type + " format: " +
-                    (c.type == 'x' || c.type == 'X' || c.type == 'o' ? "an integer" : "a real number") +
-                    " is required, not " + std::string(type));
+    throw TypeError(
+        std::string("%") + c.type + " format: " +
+        (c.type == 'x' || c.type == 'X' || c.type == 'o' ? "an integer" : "a real number") +
+        " is required, not " + std::string(type));
 }
 
 }  // namespace detail
 
 std::string percent_format(std::string_view fmt, std::span<const Value> args) {
     const Mapping* named = nullptr;
-    if (args.size() == 1 && args[0].is_mapping() && !args[0].as_mapping().empty()) named = &args[0].as_mapping();
+    if (args.size() == 1 && args[0].is_mapping() && !args[0].as_mapping().empty())
+        named = &args[0].as_mapping();
     std::string out;
     out.reserve(fmt.size() + 16 * args.size());
     size_t next_arg = 0;
@@ -285,7 +318,8 @@ std::string percent_format(std::string_view fmt, std::span<const Value> args) {
             if (!arg) throw KeyError(repr(key));
             pos = close + 1;
         }
-        if (pos < fmt.size() && (fmt[pos] == '*' || (fmt[pos] == '.' && pos + 1 < fmt.size() && fmt[pos + 1] == '*')))
+        if (pos < fmt.size() &&
+            (fmt[pos] == '*' || (fmt[pos] == '.' && pos + 1 < fmt.size() && fmt[pos + 1] == '*')))
             throw ValueError("'*' widths and precisions are not supported");
         detail::Conversion c = detail::parse_conversion(fmt, pos);
         if (!arg) {

@@ -1,11 +1,11 @@
-#include "Core/Logging/platform.hpp"
-
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+
+#include "Core/Logging/platform.hpp"
 
 namespace Core::Logging::detail {
 
@@ -25,7 +25,8 @@ std::uint64_t os_thread_id() noexcept {
 }
 
 std::uint64_t os_process_id() noexcept {
-    static const bool forget_on_fork = (::pthread_atfork(nullptr, nullptr, forget_process_id), true);
+    static const bool forget_on_fork =
+        (::pthread_atfork(nullptr, nullptr, forget_process_id), true);
     (void)forget_on_fork;
     std::uint64_t id = process_id.load(std::memory_order_relaxed);
     if (id == 0) {

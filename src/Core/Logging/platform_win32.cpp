@@ -12,7 +12,8 @@ namespace {
 
 std::wstring widen(const std::string& text) {
     if (text.empty()) return {};
-    int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
     return wide;
@@ -46,7 +47,8 @@ std::FILE* open_file(const std::string& filename, const char* mode) noexcept {
 
 std::string absolute_path(const std::string& filename) {
     std::u8string name(filename.begin(), filename.end());
-    auto path = std::filesystem::absolute(std::filesystem::path(name)).lexically_normal().u8string();
+    auto path =
+        std::filesystem::absolute(std::filesystem::path(name)).lexically_normal().u8string();
     return std::string(path.begin(), path.end());
 }
 

@@ -15,8 +15,11 @@ namespace Core::Logging::detail {
 /// one. Lists change only when logging is configured, so few copies pile up.
 template <class T>
 class SnapshotList {
-public:
-    SnapshotList() { versions_.push_back(std::make_unique<const std::vector<T>>()); current_ = versions_.back().get(); }
+  public:
+    SnapshotList() {
+        versions_.push_back(std::make_unique<const std::vector<T>>());
+        current_ = versions_.back().get();
+    }
     SnapshotList(const SnapshotList&) = delete;
     SnapshotList& operator=(const SnapshotList&) = delete;
 
@@ -32,7 +35,7 @@ public:
         current_.store(versions_.back().get(), std::memory_order_release);
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<const std::vector<T>>> versions_;
     std::atomic<const std::vector<T>*> current_{nullptr};

@@ -61,7 +61,7 @@ using MdPtr = std::unique_ptr<EVP_MD, MdFree>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
 
 class DigestHash final : public hashing::HashObject {
-public:
+  public:
     explicit DigestHash(MdPtr md) : md_(std::move(md)), ctx_(EVP_MD_CTX_new()) {
         if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), md_.get(), nullptr) != 1) {
             throw_crypto_failure("cannot start the digest");
@@ -87,7 +87,7 @@ public:
         return hashing::detail::to_hex(out, size);
     }
 
-private:
+  private:
     MdPtr md_;
     MdCtxPtr ctx_;
 };

@@ -53,7 +53,7 @@ AlgorithmPtr open_algorithm(const wchar_t* id) {
 }
 
 class CngHash final : public hashing::HashObject {
-public:
+  public:
     explicit CngHash(AlgorithmPtr algorithm) : algorithm_(std::move(algorithm)) {
         BCRYPT_HASH_HANDLE handle = nullptr;
         const NTSTATUS status =
@@ -96,7 +96,7 @@ public:
         return hashing::detail::to_hex(reinterpret_cast<const unsigned char*>(out.data()), size_);
     }
 
-private:
+  private:
     AlgorithmPtr algorithm_;
     HashPtr hash_;
     std::size_t size_ = 0;

@@ -12,7 +12,7 @@ namespace Core::Platform {
 
 /// A file opened for reading bytes; closed when the reader is destroyed.
 class FileReader {
-public:
+  public:
     /// Opens the file; fails with OSError naming the file.
     explicit FileReader(const std::filesystem::path& filename);
     ~FileReader();
@@ -24,7 +24,7 @@ public:
     /// OSError naming the file.
     std::size_t read(std::span<std::byte> buffer);
 
-private:
+  private:
     std::intptr_t handle_;
     std::string filename_;
 };

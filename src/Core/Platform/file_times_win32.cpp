@@ -23,7 +23,7 @@ std::int64_t to_ns(const FILETIME& time) {
 // A handle that opens files and directories alike for reading or writing
 // their attributes, without blocking other readers and writers.
 class AttributeHandle {
-public:
+  public:
     AttributeHandle(const std::filesystem::path& filename, DWORD access)
         : handle_(CreateFileW(filename.c_str(), access,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -36,7 +36,7 @@ public:
 
     HANDLE get() const noexcept { return handle_; }
 
-private:
+  private:
     HANDLE handle_;
 };
 

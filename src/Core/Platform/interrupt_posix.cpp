@@ -25,7 +25,8 @@ void install_interrupt_handler(void (*handler)() noexcept) {
     action.sa_flags = SA_RESTART;
     // A request to end (kill's default) or a closed terminal ends the run
     // as an interrupt does, so that it cleans up after itself.
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal_number, &action, nullptr);
 }
 
 void end_process_at_once(int exit_code) noexcept { _exit(exit_code); }

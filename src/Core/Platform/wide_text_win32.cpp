@@ -1,9 +1,9 @@
-#include "Core/Platform/wide_text.hpp"
-
 #include <windows.h>
 
 #include <climits>
 #include <stdexcept>
+
+#include "Core/Platform/wide_text.hpp"
 
 namespace Core::Platform {
 

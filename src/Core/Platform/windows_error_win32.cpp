@@ -1,10 +1,9 @@
-#include "Core/Platform/windows_error.hpp"
-
 #include <windows.h>
 
 #include <cerrno>
 
 #include "Core/Platform/wide_text.hpp"
+#include "Core/Platform/windows_error.hpp"
 
 namespace Core::Platform {
 

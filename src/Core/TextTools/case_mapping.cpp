@@ -12,7 +12,6 @@ namespace Core::TextTools {
 
 namespace {
 
-
 /// A character whose full case mappings are not its simple ones: the
 /// unconditional, language-independent entries of the Unicode special casing
 /// data. Each mapping has up to three characters, ended early by 0.

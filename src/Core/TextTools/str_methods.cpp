@@ -9,7 +9,6 @@ namespace Core::TextTools {
 
 namespace {
 
-
 bool is_space(char32_t c) { return detail::is_space(static_cast<int32_t>(c)); }
 
 /// The one character of a fill text.

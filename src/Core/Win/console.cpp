@@ -88,19 +88,16 @@ const StandardStream& standard_stream(std::string_view name) {
 }
 
 std::string erase_in_display(bool from_current_position, bool to_current_position, bool entire) {
-    return erase_sequence(erase_parameter(from_current_position, to_current_position, entire),
-                          'J');
+    return erase_sequence(erase_parameter(from_current_position, to_current_position, entire), 'J');
 }
 
 std::string erase_in_line(bool from_current_position, bool to_current_position, bool entire) {
-    return erase_sequence(erase_parameter(from_current_position, to_current_position, entire),
-                          'K');
+    return erase_sequence(erase_parameter(from_current_position, to_current_position, entire), 'K');
 }
 
 int width() {
     if (auto columns = positive_env("COLUMNS")) return *columns;
-    if (auto size = detail::stdout_terminal_size(); size && size->columns > 0)
-        return size->columns;
+    if (auto size = detail::stdout_terminal_size(); size && size->columns > 0) return size->columns;
     return 80;
 }
 
@@ -112,9 +109,12 @@ int height() {
 
 bool is_terminal(std::string_view stream_name) {
     switch (standard_stream(stream_name).file_descriptor) {
-        case 0: return Platform::stream_is_terminal(Platform::StdStream::In);
-        case 1: return Platform::stream_is_terminal(Platform::StdStream::Out);
-        default: return Platform::stream_is_terminal(Platform::StdStream::Err);
+        case 0:
+            return Platform::stream_is_terminal(Platform::StdStream::In);
+        case 1:
+            return Platform::stream_is_terminal(Platform::StdStream::Out);
+        default:
+            return Platform::stream_is_terminal(Platform::StdStream::Err);
     }
 }
 

@@ -38,9 +38,13 @@ inline constexpr std::string_view CURSOR_HIDE = "\x1b[?25l";
 /// Show the cursor.
 inline constexpr std::string_view CURSOR_SHOW = "\x1b[?25h";
 /// Save the cursor position.
-inline constexpr std::string_view SAVE_CURSOR_POSITION = "\x1b" "7";
+inline constexpr std::string_view SAVE_CURSOR_POSITION =
+    "\x1b"
+    "7";
 /// Restore the saved cursor position.
-inline constexpr std::string_view RESTORE_CURSOR_POSITION = "\x1b" "8";
+inline constexpr std::string_view RESTORE_CURSOR_POSITION =
+    "\x1b"
+    "8";
 /// Soft reset of the terminal.
 inline constexpr std::string_view RESET_DEFAULTS = "\x1b[!p";
 
@@ -74,8 +78,8 @@ const StandardStream& standard_stream(std::string_view name);
 /// ESC [n J: erase in display from the cursor to the end (n = 0), from the
 /// start to the cursor (1) or entirely (2). Exactly one flag must be true,
 /// else ValueError.
-std::string erase_in_display(bool from_current_position = false,
-                             bool to_current_position = false, bool entire = false);
+std::string erase_in_display(bool from_current_position = false, bool to_current_position = false,
+                             bool entire = false);
 /// ESC [n K: erase in line, with the flags of `erase_in_display`.
 std::string erase_in_line(bool from_current_position = false, bool to_current_position = false,
                           bool entire = false);

@@ -2,10 +2,10 @@
 // size from the screen buffer of standard output. Our header comes first:
 // <windows.h> defines several of its constant names as macros, so below the
 // Windows macros are used, never our constants.
-#include "Core/Win/console_platform.hpp"
-
 #include <string>
 #include <vector>
+
+#include "Core/Win/console_platform.hpp"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -26,8 +26,7 @@ namespace {
 std::string windows_error_text(DWORD code) {
     char* buffer = nullptr;
     const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-            FORMAT_MESSAGE_IGNORE_INSERTS,
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
     std::string text = (length > 0 && buffer != nullptr) ? std::string(buffer, length)
                                                          : std::string("Unknown error");
@@ -39,15 +38,14 @@ std::string windows_error_text(DWORD code) {
 
 // A stream's console device, open for as long as the object lives.
 class ConsoleDevice {
-public:
+  public:
     explicit ConsoleDevice(const StandardStream& stream) {
         const std::wstring path(stream.device.begin(), stream.device.end());
         // Reading and writing modes needs read and write access; a console
         // that refuses it may still grant the stream's own access.
         handle_ = open(path, GENERIC_READ | GENERIC_WRITE);
         if (handle_ == INVALID_HANDLE_VALUE) {
-            handle_ =
-                open(path, stream.open_mode == OpenMode::Read ? GENERIC_READ : GENERIC_WRITE);
+            handle_ = open(path, stream.open_mode == OpenMode::Read ? GENERIC_READ : GENERIC_WRITE);
         }
         if (handle_ == INVALID_HANDLE_VALUE) {
             const DWORD code = GetLastError();
@@ -63,7 +61,7 @@ public:
 
     HANDLE handle() const noexcept { return handle_; }
 
-private:
+  private:
     static HANDLE open(const std::wstring& path, DWORD access) {
         return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
@@ -76,7 +74,7 @@ private:
 // static object alive at exit writes them back in reverse order, so the
 // console ends with the mode it had before the first change.
 class ModeRestorer {
-public:
+  public:
     void add(std::string_view stream_name, uint32_t mode) {
         pending_.push_back({stream_name, mode});
     }
@@ -90,7 +88,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Pending {
         std::string_view stream_name;  // points into the static stream table
         uint32_t mode;

@@ -29,7 +29,7 @@ struct Annotations {
 // The kinds hold per-container data, so each container gets its own kind
 // object and a rebuilt container starts with a fresh, empty one.
 class CommentedMapKind : public ContainerKind {
-public:
+  public:
     std::string name() const override { return "CommentedMap"; }
     std::shared_ptr<const ContainerKind> make_empty() const override {
         return std::make_shared<CommentedMapKind>();
@@ -38,7 +38,7 @@ public:
 };
 
 class CommentedSeqKind : public ContainerKind {
-public:
+  public:
     std::string name() const override { return "CommentedSeq"; }
     std::shared_ptr<const ContainerKind> make_empty() const override {
         return std::make_shared<CommentedSeqKind>();
@@ -105,16 +105,14 @@ const std::string* eol_comment(const Mapping& mapping, const Value& key) {
     const auto* kind = kind_of(mapping);
     if (!kind) return nullptr;
     auto it = kind->entries.find(key);
-    return it != kind->entries.end() && it->second.eol_comment ? &*it->second.eol_comment
-                                                                : nullptr;
+    return it != kind->entries.end() && it->second.eol_comment ? &*it->second.eol_comment : nullptr;
 }
 
 const std::string* eol_comment(const Sequence& sequence, size_t index) {
     const auto* kind = kind_of(sequence);
     if (!kind) return nullptr;
     auto it = kind->items.find(index);
-    return it != kind->items.end() && it->second.eol_comment ? &*it->second.eol_comment
-                                                              : nullptr;
+    return it != kind->items.end() && it->second.eol_comment ? &*it->second.eol_comment : nullptr;
 }
 
 void set_eol_comment(Mapping& mapping, const Value& key, std::string_view text) {

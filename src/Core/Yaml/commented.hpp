@@ -12,8 +12,8 @@
 ///     Yaml::set_eol_comment(map.as_mapping(), Value("a"), "# by default");
 ///     // written as: a: 1 # by default
 ///
-/// Copies of a container share its annotations. The extra data lives in the container's kind (`ContainerKind`), so a walk
-/// of nested data (`process_dict`) rebuilds a commented container as a
+/// Copies of a container share its annotations. The extra data lives in the container's kind
+/// (`ContainerKind`), so a walk of nested data (`process_dict`) rebuilds a commented container as a
 /// commented container again, with no positions and no comments.
 
 #include <cstdint>

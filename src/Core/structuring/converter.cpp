@@ -4,7 +4,8 @@ namespace Core::structuring {
 
 namespace {
 
-std::string structure_error_text(const std::string& type_name, const std::vector<Problem>& problems) {
+std::string structure_error_text(const std::string& type_name,
+                                 const std::vector<Problem>& problems) {
     std::string text = "While structuring " + type_name + ":";
     for (const Problem& p : problems) text += "\n  " + p.description + " @ " + p.path;
     return text;
@@ -18,7 +19,8 @@ StructureError::StructureError(std::string type_name, std::vector<Problem> probl
 std::vector<std::string> transform_error(const StructureError& error) {
     std::vector<std::string> descriptions;
     descriptions.reserve(error.problems().size());
-    for (const Problem& p : error.problems()) descriptions.push_back(p.description + " @ " + p.path);
+    for (const Problem& p : error.problems())
+        descriptions.push_back(p.description + " @ " + p.path);
     return descriptions;
 }
 

@@ -63,7 +63,9 @@ constexpr Field<R, F> field(std::string_view name, F R::*member,
 /// A record: default-constructible, with `static constexpr auto fields()`
 /// giving a tuple of its `Field`s in order.
 template <class T>
-concept RecordType = std::is_default_constructible_v<T> && requires { T::fields(); };
+concept RecordType = std::is_default_constructible_v<T> && requires {
+    T::fields();
+};
 
 /// A literal: one of a fixed set of texts (`T::literal_values`), made from
 /// its text by `T{text}` and shown by `text()`.
@@ -93,11 +95,11 @@ struct Problem {
 /// the order found. Its text names the target type and lists the problems,
 /// one per line.
 class StructureError : public ValueError {
-public:
+  public:
     StructureError(std::string type_name, std::vector<Problem> problems);
     const std::vector<Problem>& problems() const noexcept { return problems_; }
 
-private:
+  private:
     std::vector<Problem> problems_;
 };
 
@@ -109,7 +111,7 @@ namespace detail {
 
 /// Where the structuring is and what went wrong so far.
 class Walk {
-public:
+  public:
     /// Enters a field ("name") or a mapping entry (the key's representation).
     void enter_field(std::string_view name);
     void enter_key(const Value& key);
@@ -121,7 +123,7 @@ public:
     void problem_from_current_exception();
     std::vector<Problem>& problems() noexcept { return problems_; }
 
-private:
+  private:
     std::vector<std::string> segments_;
     std::vector<Problem> problems_;
 };
@@ -141,7 +143,9 @@ struct is_optional<std::optional<T>> : std::true_type {};
 inline bool data_is_null(const Value& d) { return d.is_null(); }
 inline bool data_is_mapping(const Value& d) { return d.is_mapping(); }
 inline const Value& data_value(const Value& d) { return d; }
-inline const Value* data_find(const Value& d, std::string_view key) { return d.as_mapping().find(Value(key)); }
+inline const Value* data_find(const Value& d, std::string_view key) {
+    return d.as_mapping().find(Value(key));
+}
 inline std::size_t data_entry_count(const Value& d) { return d.as_mapping().size(); }
 template <class F>
 void data_for_each_entry(const Value& d, F&& f) {
@@ -155,19 +159,21 @@ struct ConverterSettings {
 };
 
 class Converter {
-public:
+  public:
     explicit Converter(ConverterSettings settings = {}) : settings_(settings) {}
 
     /// Makes values of `T` from plain data with `hook`; a failure of the
     /// hook is a problem whose description is the failure's text.
     template <class T>
     void register_structure_hook(std::function<T(const Value&)> hook) {
-        structure_hooks_[typeid(T)] = std::make_shared<std::function<T(const Value&)>>(std::move(hook));
+        structure_hooks_[typeid(T)] =
+            std::make_shared<std::function<T(const Value&)>>(std::move(hook));
     }
     /// Makes plain data of values of `T` with `hook`.
     template <class T>
     void register_unstructure_hook(std::function<Value(const T&)> hook) {
-        unstructure_hooks_[typeid(T)] = std::make_shared<std::function<Value(const T&)>>(std::move(hook));
+        unstructure_hooks_[typeid(T)] =
+            std::make_shared<std::function<Value(const T&)>>(std::move(hook));
     }
 
     /// The value of `T` made from `data`; fails with StructureError listing
@@ -179,22 +185,24 @@ public:
     }
     /// The same from a document kind of its own (a node of a `JsonDocument`).
     template <class T, class Data>
-        requires(!std::is_convertible_v<const Data&, Value>)
-    T structure(const Data& data) const {
-        return structure_data<T>(data);
-    }
+    requires(!std::is_convertible_v<const Data&, Value>) T structure(const Data& data)
+    const { return structure_data<T>(data); }
 
     /// The plain data of `obj`.
     template <class T>
     Value unstructure(const T& obj) const {
-        if (const auto* hook = find_hook<std::function<Value(const T&)>>(unstructure_hooks_, typeid(T))) {
+        if (const auto* hook =
+                find_hook<std::function<Value(const T&)>>(unstructure_hooks_, typeid(T))) {
             return (*hook)(obj);
         } else if constexpr (detail::is_optional<T>::value) {
             return obj ? unstructure(*obj) : Value();
         } else if constexpr (RecordType<T>) {
             Mapping m;
-            std::apply([&](const auto&... f) { (m.set(Value(f.name), unstructure(obj.*(f.member))), ...); },
-                       T::fields());
+            std::apply(
+                [&](const auto&... f) {
+                    (m.set(Value(f.name), unstructure(obj.*(f.member))), ...);
+                },
+                T::fields());
             return m;
         } else if constexpr (LiteralType<T>) {
             return Value(std::string_view(obj.text()));
@@ -210,7 +218,7 @@ public:
         }
     }
 
-private:
+  private:
     template <class T, class Data>
     T structure_data(const Data& data) const {
         detail::Walk walk;
@@ -231,7 +239,8 @@ private:
 
     template <class T, class Data>
     std::optional<T> structure_at(const Data& data, detail::Walk& walk) const {
-        if (const auto* hook = find_hook<std::function<T(const Value&)>>(structure_hooks_, typeid(T))) {
+        if (const auto* hook =
+                find_hook<std::function<T(const Value&)>>(structure_hooks_, typeid(T))) {
             try {
                 return (*hook)(data_value(data));
             } catch (...) {
@@ -288,7 +297,9 @@ private:
             std::string extra;
             data_for_each_entry(m, [&](const Value& k, const auto&) {
                 const bool known = std::apply(
-                    [&](const auto&... f) { return ((k.is_text() && k.as_text() == f.name) || ...); },
+                    [&](const auto&... f) {
+                        return ((k.is_text() && k.as_text() == f.name) || ...);
+                    },
                     T::fields());
                 if (!known) extra += (extra.empty() ? "" : ", ") + to_string(k);
             });

@@ -31,7 +31,7 @@ constexpr std::int64_t SECONDS_PER_DAY = 86'400;
 
 /// A cursor over the text being parsed; every failure names the whole text.
 class IsoReader {
-public:
+  public:
     explicit IsoReader(std::string_view text) : text_(text) {}
 
     bool at_end() const noexcept { return pos_ == text_.size(); }
@@ -91,7 +91,7 @@ public:
         return t;
     }
 
-private:
+  private:
     /// A fraction of a second after "." or ",": at least one digit; digits
     /// below the microsecond are dropped.
     int fraction() {
@@ -152,7 +152,8 @@ TimeZone fixed_offset_zone(int offset_seconds) {
 }
 
 TimeZone local_time_zone() {
-    return [](std::int64_t unix_seconds) { return Platform::local_utc_offset_seconds(unix_seconds); };
+    return
+        [](std::int64_t unix_seconds) { return Platform::local_utc_offset_seconds(unix_seconds); };
 }
 
 DateTime to_time_zone(const DateTime& dt, const TimeZone& zone) {

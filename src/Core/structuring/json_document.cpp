@@ -2,14 +2,14 @@
 
 #include <limits>
 
-#include "Core/json.hpp"
 #include "Core/detail/json_reading.hpp"
+#include "Core/json.hpp"
 
 namespace Core::structuring {
 
 /// Builds the nodes from the parser's events.
 class JsonDocumentBuilder final : public nlohmann::json_sax<json::detail::JsonType> {
-public:
+  public:
     explicit JsonDocumentBuilder(JsonDocument& doc) : doc_(doc) {}
 
     bool null() override { return add(JsonDocument::Kind::Null); }
@@ -25,7 +25,8 @@ public:
         if (u <= static_cast<number_unsigned_t>(std::numeric_limits<std::int64_t>::max())) {
             return number_integer(static_cast<number_integer_t>(u));
         }
-        return text_node(JsonDocument::Kind::Decimal, json::detail::decimal_text(std::to_string(u)));
+        return text_node(JsonDocument::Kind::Decimal,
+                         json::detail::decimal_text(std::to_string(u)));
     }
     // Integers beyond 64 bits come here too; like `loads`, they become exact
     // decimals.
@@ -46,14 +47,15 @@ public:
     bool start_array(std::size_t) override { return open(JsonDocument::Kind::Array); }
     bool end_array() override { return close(); }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& e) override {
         error_ = json::detail::parse_error_text(e);
         return false;
     }
 
     const std::string& error() const { return error_; }
 
-private:
+  private:
     /// An open container and its last child so far.
     struct Frame {
         std::uint32_t index;
@@ -114,15 +116,19 @@ private:
 
 JsonDocument::JsonDocument(std::string_view text) {
     JsonDocumentBuilder builder(*this);
-    if (!json::detail::JsonType::sax_parse(text, &builder)) throw json::JSONDecodeError(builder.error());
-    if (texts_.size() > NONE || nodes_.size() >= NONE) throw json::JSONDecodeError("document too large");
+    if (!json::detail::JsonType::sax_parse(text, &builder))
+        throw json::JSONDecodeError(builder.error());
+    if (texts_.size() > NONE || nodes_.size() >= NONE)
+        throw json::JSONDecodeError("document too large");
     nodes_.shrink_to_fit();
     texts_.shrink_to_fit();
 }
 
 JsonDocument::Kind JsonDocument::Node::kind() const noexcept { return doc_->nodes_[index_].kind; }
 
-std::uint32_t JsonDocument::Node::first_child() const noexcept { return doc_->nodes_[index_].first_child; }
+std::uint32_t JsonDocument::Node::first_child() const noexcept {
+    return doc_->nodes_[index_].first_child;
+}
 
 std::optional<JsonDocument::Node> JsonDocument::Node::find(std::string_view key) const {
     std::optional<Node> found;
@@ -147,7 +153,8 @@ Value JsonDocument::Node::value() const {
             return Value(doc_->text(node.text_offset, node.text_length));
         case Kind::Object: {
             Mapping m;
-            for_each_member([&](std::string_view key, const Node& v) { m.set(Value(key), v.value()); });
+            for_each_member(
+                [&](std::string_view key, const Node& v) { m.set(Value(key), v.value()); });
             return m;
         }
         case Kind::Array: {

@@ -19,7 +19,7 @@
 namespace Core::structuring {
 
 class JsonDocument {
-public:
+  public:
     enum class Kind : std::uint8_t { Null, Bool, Int, Decimal, Text, Object, Array };
 
     /// Parses `text`. Numbers with a fraction or an exponent and integers
@@ -29,7 +29,7 @@ public:
 
     /// A value of the document; valid while the document lives.
     class Node {
-    public:
+      public:
         Kind kind() const noexcept;
         bool is_null() const noexcept { return kind() == Kind::Null; }
         bool is_object() const noexcept { return kind() == Kind::Object; }
@@ -41,7 +41,8 @@ public:
         template <class F>
         void for_each_member(F&& f) const {
             for (std::uint32_t i = first_child(); i != NONE; i = doc_->nodes_[i].next) {
-                f(doc_->text(doc_->nodes_[i].key_offset, doc_->nodes_[i].key_length), Node(doc_, i));
+                f(doc_->text(doc_->nodes_[i].key_offset, doc_->nodes_[i].key_length),
+                  Node(doc_, i));
             }
         }
         /// The number of members of an object.
@@ -54,7 +55,7 @@ public:
         /// repeats), or absent.
         std::optional<Node> find(std::string_view key) const;
 
-    private:
+      private:
         friend class JsonDocument;
         Node(const JsonDocument* doc, std::uint32_t index) : doc_(doc), index_(index) {}
         std::uint32_t first_child() const noexcept;
@@ -65,14 +66,14 @@ public:
 
     Node root() const { return Node(this, 0); }
 
-private:
+  private:
     friend class Node;
     friend class JsonDocumentBuilder;
     static constexpr std::uint32_t NONE = 0xffffffff;
 
     struct NodeData {
         Kind kind = Kind::Null;
-        bool flag = false;                ///< a bool's value
+        bool flag = false;                 ///< a bool's value
         std::uint32_t next = NONE;         ///< the next sibling
         std::uint32_t first_child = NONE;  ///< containers
         std::uint32_t key_offset = 0, key_length = 0;
@@ -93,13 +94,15 @@ private:
 inline bool data_is_null(const JsonDocument::Node& d) { return d.is_null(); }
 inline bool data_is_mapping(const JsonDocument::Node& d) { return d.is_object(); }
 inline Value data_value(const JsonDocument::Node& d) { return d.value(); }
-inline std::optional<JsonDocument::Node> data_find(const JsonDocument::Node& d, std::string_view key) {
+inline std::optional<JsonDocument::Node> data_find(const JsonDocument::Node& d,
+                                                   std::string_view key) {
     return d.find(key);
 }
 inline std::size_t data_entry_count(const JsonDocument::Node& d) { return d.member_count(); }
 template <class F>
 void data_for_each_entry(const JsonDocument::Node& d, F&& f) {
-    d.for_each_member([&](std::string_view key, const JsonDocument::Node& value) { f(Value(key), value); });
+    d.for_each_member(
+        [&](std::string_view key, const JsonDocument::Node& value) { f(Value(key), value); });
 }
 
 }  // namespace Core::structuring

@@ -30,8 +30,9 @@ constexpr std::size_t BUFFER_SIZE = 131072;
 
 /// The archive file, written through an xz encoder or as it comes.
 class ArchiveWriter::Sink {
-public:
-    Sink(const std::filesystem::path& file, bool xz) : file_(file), out_(file, std::ios::binary | std::ios::trunc) {
+  public:
+    Sink(const std::filesystem::path& file, bool xz)
+        : file_(file), out_(file, std::ios::binary | std::ios::trunc) {
         if (!out_) throw Core::OSError::from_errno(errno ? errno : EIO, file.string());
         if (!xz) return;
         lzma_mt mt{};
@@ -41,7 +42,8 @@ public:
         mt.preset = LZMA_PRESET_DEFAULT;
         mt.check = LZMA_CHECK_CRC64;
         mt.threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
-        if (lzma_stream_encoder_mt(&stream_, &mt) != LZMA_OK) throw Core::Error("Cannot start the xz encoder");
+        if (lzma_stream_encoder_mt(&stream_, &mt) != LZMA_OK)
+            throw Core::Error("Cannot start the xz encoder");
         xz_ = true;
     }
     ~Sink() { lzma_end(&stream_); }
@@ -62,7 +64,7 @@ public:
         if (out_.fail()) throw Core::OSError::from_errno(errno ? errno : EIO, file_.string());
     }
 
-private:
+  private:
     lzma_ret code(lzma_action action) {
         stream_.next_out = buffer_.data();
         stream_.avail_out = buffer_.size();
@@ -103,7 +105,9 @@ la_ssize_t write_callback(archive*, void* client, const void* buffer, std::size_
 void ArchiveWriter::Free::operator()(archive* a) const noexcept { archive_write_free(a); }
 
 ArchiveWriter::ArchiveWriter(const std::filesystem::path& file, Format format)
-    : sink_(std::make_unique<Sink>(file, format == Format::TarXz)), archive_(archive_write_new()), file_(file) {
+    : sink_(std::make_unique<Sink>(file, format == Format::TarXz)),
+      archive_(archive_write_new()),
+      file_(file) {
     if (!archive_) throw std::bad_alloc();
     if (format == Format::TarXz) {
         archive_write_set_format_pax_restricted(archive_.get());
@@ -162,8 +166,8 @@ zazodeverovev::impl::FileInfo ArchiveWriter::add_file(const std::filesystem::pat
         Core::check_user_break();
         const std::size_t n = reader.read(buffer);
         if (n == 0) break;
-        const std::size_t wanted = static_cast<std::size_t>(
-            std::min<std::int64_t>(static_cast<std::int64_t>(n), static_cast<std::int64_t>(size) - written));
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(
+            static_cast<std::int64_t>(n), static_cast<std::int64_t>(size) - written));
         if (wanted > 0 && archive_write_data(archive_.get(), buffer.data(), wanted) < 0)
             fail("writing into");
         hash->update(std::span<const std::byte>(buffer.data(), wanted));
@@ -171,7 +175,8 @@ zazodeverovev::impl::FileInfo ArchiveWriter::add_file(const std::filesystem::pat
         if (wanted < n) break;
     }
     if (written != static_cast<std::int64_t>(size)) {
-        throw Core::OSError("'" + source.string() + "' shrank while it was packed", EIO, source.string());
+        throw Core::OSError("'" + source.string() + "' shrank while it was packed", EIO,
+                            source.string());
     }
     return {written, hash->hexdigest(), Core::structuring::to_time_zone(mtime, zone)};
 }

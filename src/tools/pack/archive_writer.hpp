@@ -15,7 +15,7 @@ struct archive;
 namespace tools::pack {
 
 class ArchiveWriter {
-public:
+  public:
     enum class Format {
         TarXz,     ///< tar (POSIX pax), xz in blocks of `XZ_BLOCK_SIZE` bytes
         SevenZip,  ///< 7z with LZMA2
@@ -48,7 +48,7 @@ public:
     /// Where the compressed bytes go.
     class Sink;
 
-private:
+  private:
     [[noreturn]] void fail(const char* doing);
 
     struct Free {

@@ -25,7 +25,7 @@ using namespace Core::CmdLine;
 
 /// One of a fixed set of words.
 class ChoiceType : public toolkit::ParamType {
-public:
+  public:
     explicit ChoiceType(std::vector<std::string> choices) : choices_(std::move(choices)) {}
     std::string name() const override { return "choice"; }
     std::string metavar() const override {
@@ -44,13 +44,13 @@ public:
         fail(Core::repr(text) + " is not one of " + allowed + ".", param, ctx);
     }
 
-private:
+  private:
     std::vector<std::string> choices_;
 };
 
 /// "MAJOR.MINOR", two whole numbers.
 class VersionType : public toolkit::ParamType {
-public:
+  public:
     std::string name() const override { return "version"; }
     std::string metavar() const override { return "MAJOR.MINOR"; }
     Core::Value convert(const Core::Value& value, const toolkit::Parameter* param,
@@ -58,7 +58,8 @@ public:
         const std::string text = Core::to_string(value);
         const auto dot = text.find('.');
         auto number = [](std::string_view digits) -> std::optional<std::int64_t> {
-            if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+            if (digits.empty() || digits.size() > 9 ||
+                digits.find_first_not_of("0123456789") != std::string_view::npos) {
                 return std::nullopt;
             }
             return std::stoll(std::string(digits));
@@ -72,8 +73,8 @@ public:
     }
 };
 
-std::shared_ptr<Option> option(std::vector<std::string> decls, toolkit::ParamTypePtr type, std::string help,
-                               std::optional<Core::Value> default_value) {
+std::shared_ptr<Option> option(std::vector<std::string> decls, toolkit::ParamTypePtr type,
+                               std::string help, std::optional<Core::Value> default_value) {
     auto opt = Option::value(std::move(decls), std::move(type), std::move(help));
     opt->default_value = std::move(default_value);
     return opt;
@@ -104,23 +105,28 @@ Core::Value pack_command(toolkit::Context&, Core::Mapping& kwargs) {
 }
 
 Core::Value run() {
-    static const Core::Logging::CallableMsgLoggerAdapter log = Core::Logging::getLogger("veruvizaver-pack");
+    static const Core::Logging::CallableMsgLoggerAdapter log =
+        Core::Logging::getLogger("veruvizaver-pack");
     const ExceptionHandler handler = standard_handler(&log.logger());
     DeclSettings settings;
     settings.names = {PACK_PROG_NAME};
     settings.callback = pack_command;
     settings.help =
-        "Pack the files of SOURCE into OUT_DIR as the archive and manifest.json that 'veruvizaver extract' "
-        "installs. SOURCE is a directory (every file below it, by its path relative to it) or a JSON list of "
+        "Pack the files of SOURCE into OUT_DIR as the archive and manifest.json that 'veruvizaver "
+        "extract' "
+        "installs. SOURCE is a directory (every file below it, by its path relative to it) or a "
+        "JSON list of "
         "[file, directory] pairs.";
     settings.params = {
         std::make_shared<toolkit::Argument>("source", EXISTING_PATH),
         std::make_shared<toolkit::Argument>("out_dir", DIR),
         option({"--type"}, std::make_shared<ChoiceType>(std::vector<std::string>{"lzma", "7zip"}),
-               "Archive kind: lzma (tar compressed with xz in blocks) or 7zip.", Core::Value("lzma")),
-        option({"--app-name"}, toolkit::string_type(), "Application name in the manifest.", Core::Value("Tessel")),
-        option({"--version"}, std::make_shared<VersionType>(), "Application version in the manifest.",
-               Core::Value("1.0")),
+               "Archive kind: lzma (tar compressed with xz in blocks) or 7zip.",
+               Core::Value("lzma")),
+        option({"--app-name"}, toolkit::string_type(), "Application name in the manifest.",
+               Core::Value("Tessel")),
+        option({"--version"}, std::make_shared<VersionType>(),
+               "Application version in the manifest.", Core::Value("1.0")),
         option({"--patch"}, toolkit::string_type(), "Patch label of the version.", std::nullopt),
     };
     settings.on_exception = handler;
@@ -129,7 +135,8 @@ Core::Value run() {
     return cli_main(
         [] {
             return command.main(Core::process_arguments(),
-                                {.prog_name = PACK_PROG_NAME, .auto_envvar_prefix = "VERUVIZAVER_PACK",
+                                {.prog_name = PACK_PROG_NAME,
+                                 .auto_envvar_prefix = "VERUVIZAVER_PACK",
                                  .standalone_mode = false});
         },
         handler)();

@@ -26,9 +26,11 @@ bool is_utf8(std::string_view text) {
 }
 
 /// The files to pack with the path each gets in the archive.
-std::vector<std::pair<std::filesystem::path, RelPath>> members_of(const std::filesystem::path& source) {
-    const Core::resources::Toc toc = std::filesystem::is_directory(source) ? Core::resources::gather_files(source)
-                                                                           : Core::resources::read_toc_file(source);
+std::vector<std::pair<std::filesystem::path, RelPath>> members_of(
+    const std::filesystem::path& source) {
+    const Core::resources::Toc toc = std::filesystem::is_directory(source)
+                                         ? Core::resources::gather_files(source)
+                                         : Core::resources::read_toc_file(source);
     if (toc.empty()) throw Core::UserError("No files to pack in " + source.string());
     std::vector<std::pair<std::filesystem::path, RelPath>> members;
     std::unordered_map<RelPath, std::filesystem::path> seen;
@@ -39,8 +41,8 @@ std::vector<std::pair<std::filesystem::path, RelPath>> members_of(const std::fil
                                   ": its name is not valid UTF-8");
         }
         if (auto [it, fresh] = seen.emplace(name, e.source); !fresh) {
-            throw Core::UserError("Two files would be packed as " + name.str() + ": " + it->second.string() +
-                                  " and " + e.source.string());
+            throw Core::UserError("Two files would be packed as " + name.str() + ": " +
+                                  it->second.string() + " and " + e.source.string());
         }
         members.emplace_back(e.source, std::move(name));
     }
@@ -62,9 +64,11 @@ zazodeverovev::impl::Manifest pack(const PackSettings& settings) {
     const std::filesystem::path archive_file = settings.out_dir / manifest.archive_file;
     const std::filesystem::path partial = archive_file.string() + ".partial";
     try {
-        ArchiveWriter writer(partial, seven_zip ? ArchiveWriter::Format::SevenZip : ArchiveWriter::Format::TarXz);
+        ArchiveWriter writer(
+            partial, seven_zip ? ArchiveWriter::Format::SevenZip : ArchiveWriter::Format::TarXz);
         const auto zone = Core::structuring::local_time_zone();
-        Halvern::detail::vyr::ProgressCtx progress("Packing...", static_cast<std::int64_t>(members.size()));
+        Halvern::detail::vyr::ProgressCtx progress("Packing...",
+                                                   static_cast<std::int64_t>(members.size()));
         for (const auto& [source, name] : members) {
             manifest.binaries.insert_or_assign(name, writer.add_file(source, name, zone));
             progress.update({.advance = 1});

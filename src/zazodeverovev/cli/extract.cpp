@@ -1,4 +1,6 @@
 // The command `extract DEST_DIR`: installs the Tessel binaries.
+#include "zazodeverovev/extract.hpp"
+
 #include <filesystem>
 
 #include "Core/CmdLine/parameter.hpp"
@@ -6,7 +8,6 @@
 #include "Halvern/detail/vyr/echo_indent.hpp"
 #include "zazodeverovev/cli/commands.hpp"
 #include "zazodeverovev/cli/zazodeverovev_group.hpp"
-#include "zazodeverovev/extract.hpp"
 #include "zazodeverovev/impl/names.hpp"
 #include "zazodeverovev/impl/utils.hpp"
 
@@ -14,7 +15,8 @@ namespace zazodeverovev::cli {
 
 Core::Value extract_command(Core::CmdLine::toolkit::Context&, Core::Mapping& kwargs) {
     const Core::Value& dest_dir = kwargs.at(Core::key("dest_dir"));
-    const std::string typed = dest_dir.is_path() ? dest_dir.as_path().text : Core::to_string(dest_dir);
+    const std::string typed =
+        dest_dir.is_path() ? dest_dir.as_path().text : Core::to_string(dest_dir);
     impl::echo_cmdline_call({Core::Value(impl::PROG_NAME), Core::Value("extract"), dest_dir});
     auto nested = Halvern::detail::vyr::echo_indent.scope();
     // Relative paths are joined to the current directory; ".." and links stay.
@@ -23,12 +25,11 @@ Core::Value extract_command(Core::CmdLine::toolkit::Context&, Core::Mapping& kwa
 }
 
 void register_extract() {
-    zazodeverovev().command(
-        {.names = {"extract"},
-         .params = {std::make_shared<Core::CmdLine::toolkit::Argument>("dest_dir",
-                                                                      Core::CmdLine::DIR)},
-         .help = "Extract Tessel binaries to DEST_DIR",
-         .short_help = "Extract Tessel binaries"})(extract_command);
+    zazodeverovev().command({.names = {"extract"},
+                             .params = {std::make_shared<Core::CmdLine::toolkit::Argument>(
+                                 "dest_dir", Core::CmdLine::DIR)},
+                             .help = "Extract Tessel binaries to DEST_DIR",
+                             .short_help = "Extract Tessel binaries"})(extract_command);
 }
 
 }  // namespace zazodeverovev::cli

@@ -38,8 +38,7 @@ Value _handle_user_error(const std::exception_ptr& exc) {
     return handle_user_error(exc, &exception_log().logger());
 }
 
-CallbackWrapper _make_command_decorator(const std::vector<std::string>& args,
-                                        const DeclSettings&) {
+CallbackWrapper _make_command_decorator(const std::vector<std::string>& args, const DeclSettings&) {
     std::string name = args.empty() ? std::string() : args.front();
     return [name](Callback body) -> Callback {
         auto log = entry_point_log().getChild(name);
@@ -69,7 +68,7 @@ void _log_cmdline_call(const Core::Logging::LogCall& log) {
 }
 
 Group& zazodeverovev() {
-    static Group& group = [] () -> Group& {
+    static Group& group = []() -> Group& {
         // Every help formatter of the process renders markup, with an empty
         // theme.
         install_rich_help_formatter(Core::Theme{});
@@ -77,7 +76,8 @@ Group& zazodeverovev() {
         static const int console_width = std::min(112, Core::Win::width());
         DeclSettings settings;
         settings.names = {"zazodeverovev"};
-        settings.epilog = "Use '" + std::string(PROG_NAME) + " COMMAND --help' to get help for COMMAND.";
+        settings.epilog =
+            "Use '" + std::string(PROG_NAME) + " COMMAND --help' to get help for COMMAND.";
         settings.make_command_decorator = _make_command_decorator;
         settings.on_exception = ExceptionHandler(_handle_user_error);
         settings.context_settings.max_content_width = console_width - 2;
@@ -93,10 +93,11 @@ Group& zazodeverovev() {
 
 Value run_zazodeverovev() {
     RunFunction run = [] {
-        return zazodeverovev().main(Core::process_arguments(),
-                                    {.prog_name = std::string(PROG_NAME),
-                                     .auto_envvar_prefix = std::string(impl::SCREAMING_CASE_PROG_NAME),
-                                     .standalone_mode = false});
+        return zazodeverovev().main(
+            Core::process_arguments(),
+            {.prog_name = std::string(PROG_NAME),
+             .auto_envvar_prefix = std::string(impl::SCREAMING_CASE_PROG_NAME),
+             .standalone_mode = false});
     };
     return cli_main(run, _handle_user_error)();
 }

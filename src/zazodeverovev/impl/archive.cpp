@@ -28,7 +28,8 @@ const Core::Logging::CallableMsgLoggerAdapter& log() {
 }
 
 template <class Entries>
-FileRefs not_in_place(const Entries& entries, std::size_t count, const std::filesystem::path& root_path) {
+FileRefs not_in_place(const Entries& entries, std::size_t count,
+                      const std::filesystem::path& root_path) {
     _info("Checking existing files...");
     FileRefs missing;
     Destination destination(root_path);
@@ -70,7 +71,8 @@ const std::map<std::string, ArchiveExtractor, std::less<>>& _archive_extractors(
     return extractors;
 }
 
-ExtractResult extract_archive(const std::filesystem::path& archive_file, const ArchiveType& archive_type,
+ExtractResult extract_archive(const std::filesystem::path& archive_file,
+                              const ArchiveType& archive_type,
                               const std::filesystem::path& dest_dir, const Manifest& manifest) {
     const std::string key = archive_type ? archive_type->text() : "None";
     const auto it = _archive_extractors().find(key);
@@ -78,11 +80,13 @@ ExtractResult extract_archive(const std::filesystem::path& archive_file, const A
     return it->second(archive_file, dest_dir, manifest);
 }
 
-bool _is_file_ok(const std::filesystem::path& root_path, const RelPath& rel_path, const FileInfo& expected) {
+bool _is_file_ok(const std::filesystem::path& root_path, const RelPath& rel_path,
+                 const FileInfo& expected) {
     return Destination(root_path).is_in_place(rel_path, expected);
 }
 
-FileRefs files_to_be_decompressed(const FileInfos& binaries, const std::filesystem::path& root_path) {
+FileRefs files_to_be_decompressed(const FileInfos& binaries,
+                                  const std::filesystem::path& root_path) {
     return not_in_place(refs_of(binaries), binaries.size(), root_path);
 }
 
@@ -90,41 +94,45 @@ FileRefs files_to_be_decompressed(const FileRefs& files, const std::filesystem::
     return not_in_place(files, files.size(), root_path);
 }
 
-ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file, const std::filesystem::path& dest_dir,
+ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file,
+                                    const std::filesystem::path& dest_dir,
                                     const Manifest& manifest) {
     TarXzArchive archive(archive_file);
     const FileRefs to_extract = files_to_be_decompressed(manifest.binaries, dest_dir);
     if (to_extract.empty()) return 0;
 
     const std::int64_t total = total_size(to_extract);
-    _info(std::to_string(to_extract.size()) + " files (" + std::to_string(total) + " bytes) to be decompressed.");
+    _info(std::to_string(to_extract.size()) + " files (" + std::to_string(total) +
+          " bytes) to be decompressed.");
     log().info("Decompressing %s", archive_file);
-    vyr::progress_ctx(
-        "Decompressing...", total,
-        [&](const vyr::UpdateProgressFunction& update) {
-            archive.extract(to_extract, dest_dir,
-                            [&](const RelPath& rel_path, const FileInfo& info, const std::exception_ptr& error) {
-                                if (error) {
-                                    log().error("Error extracting %s: %s",
-                                                shown_name(rel_path.str()),
-                                                Core::error_text(error));
-                                }
-                                update({.advance = static_cast<double>(info.size)});
-                            });
-        },
-        {.display = {.transient = false}});
+    vyr::progress_ctx("Decompressing...", total,
+                      [&](const vyr::UpdateProgressFunction& update) {
+                          archive.extract(to_extract, dest_dir,
+                                          [&](const RelPath& rel_path, const FileInfo& info,
+                                              const std::exception_ptr& error) {
+                                              if (error) {
+                                                  log().error("Error extracting %s: %s",
+                                                              shown_name(rel_path.str()),
+                                                              Core::error_text(error));
+                                              }
+                                              update({.advance = static_cast<double>(info.size)});
+                                          });
+                      },
+                      {.display = {.transient = false}});
 
     verify_extracted(to_extract, dest_dir);
     return to_extract.size();
 }
 
-ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file, const std::filesystem::path& dest_dir,
+ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file,
+                                    const std::filesystem::path& dest_dir,
                                     const Manifest& manifest) {
-    vyr::progress_ctx("Decompressing...", total_size(manifest.binaries), [&](const vyr::UpdateProgressFunction& update) {
-        SevenZipArchive archive(archive_file);
-        Core::sevenzip::UpdateProgressCallback callback(update);
-        archive.extract_all(dest_dir, callback, manifest.binaries);
-    });
+    vyr::progress_ctx("Decompressing...", total_size(manifest.binaries),
+                      [&](const vyr::UpdateProgressFunction& update) {
+                          SevenZipArchive archive(archive_file);
+                          Core::sevenzip::UpdateProgressCallback callback(update);
+                          archive.extract_all(dest_dir, callback, manifest.binaries);
+                      });
     // The archive need not hold what the manifest lists: every listed file
     // is checked as after a tar+xz extraction.
     verify_extracted(refs_of(manifest.binaries), dest_dir);

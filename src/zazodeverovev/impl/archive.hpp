@@ -22,8 +22,8 @@ namespace zazodeverovev::impl {
 using ExtractResult = std::optional<std::size_t>;
 
 /// An extractor: (archive file, destination directory, manifest).
-using ArchiveExtractor =
-    std::function<ExtractResult(const std::filesystem::path&, const std::filesystem::path&, const Manifest&)>;
+using ArchiveExtractor = std::function<ExtractResult(
+    const std::filesystem::path&, const std::filesystem::path&, const Manifest&)>;
 
 /// The most lines of file names in the failure message.
 inline constexpr std::size_t _DISPLAY_FILE_LINES_LIMIT = 20;
@@ -33,13 +33,15 @@ const std::map<std::string, ArchiveExtractor, std::less<>>& _archive_extractors(
 
 /// Runs the extractor of `archive_type`; fails with KeyError "None" when
 /// the manifest names no archive type.
-ExtractResult extract_archive(const std::filesystem::path& archive_file, const ArchiveType& archive_type,
+ExtractResult extract_archive(const std::filesystem::path& archive_file,
+                              const ArchiveType& archive_type,
                               const std::filesystem::path& dest_dir, const Manifest& manifest);
 
 /// The entries of `binaries` whose file under `root_path` is not in place,
 /// in the order of `binaries`. Says "Checking existing files..." and shows a
 /// "Getting file info..." progress bar while it checks.
-FileRefs files_to_be_decompressed(const FileInfos& binaries, const std::filesystem::path& root_path);
+FileRefs files_to_be_decompressed(const FileInfos& binaries,
+                                  const std::filesystem::path& root_path);
 /// The same for a selection of entries.
 FileRefs files_to_be_decompressed(const FileRefs& files, const std::filesystem::path& root_path);
 
@@ -56,13 +58,15 @@ bool _is_file_ok(const std::filesystem::path& root_path, const Core::FileTools::
 /// place in one pass, gives each its manifest time and verifies them. Gives
 /// the number unpacked; fails with UserError "Failed to decompress: ..."
 /// listing the files still not in place.
-ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file, const std::filesystem::path& dest_dir,
+ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file,
+                                    const std::filesystem::path& dest_dir,
                                     const Manifest& manifest);
 
 /// Unpacks the whole 7z archive, advancing a "Decompressing..." bar by the
 /// bytes of each member, then verifies every file of the manifest; fails
 /// with UserError "Failed to decompress: ..." listing those not in place.
-ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file, const std::filesystem::path& dest_dir,
+ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file,
+                                    const std::filesystem::path& dest_dir,
                                     const Manifest& manifest);
 
 /// Logs `message` at INFO on "veruvizaver.extract" and echoes it.

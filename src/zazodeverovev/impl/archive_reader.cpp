@@ -52,11 +52,13 @@ ArchiveReader::ArchiveReader(const std::filesystem::path& file, Format format)
     const int status = open_archive_file(archive_, file, READ_BLOCK_SIZE);
     if (status != ARCHIVE_OK) {
         const int error_number = archive_errno(archive_);
-        const std::string message = archive_error_string(archive_) ? archive_error_string(archive_) : "";
+        const std::string message =
+            archive_error_string(archive_) ? archive_error_string(archive_) : "";
         archive_read_free(archive_);
-        if (is_file_errno(error_number)) throw Core::OSError::from_errno(error_number, file.string());
-        throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" + file.string() +
-                           "': " + message);
+        if (is_file_errno(error_number))
+            throw Core::OSError::from_errno(error_number, file.string());
+        throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" +
+                           file.string() + "': " + message);
     }
 }
 

@@ -20,7 +20,7 @@ namespace zazodeverovev::impl {
 CORE_DECLARE_ERROR(ArchiveError, Core::Error);
 
 class ArchiveReader {
-public:
+  public:
     /// The formats that a reader accepts.
     enum class Format {
         TarXz,     ///< a tar archive compressed with xz
@@ -53,7 +53,7 @@ public:
     /// The member's name as stored (UTF-8 when the archive says so).
     static std::string member_name(archive_entry* entry);
 
-private:
+  private:
     /// The ArchiveError for the reader's last failure while `doing`.
     [[noreturn]] void fail(std::string_view doing, int status);
 

@@ -13,7 +13,8 @@ Core::structuring::Converter make_converter() {
     c.register_structure_hook<Core::FileTools::RelPath>(structure_rel_path);
     c.register_unstructure_hook<Core::FileTools::RelPath>(
         [](const Core::FileTools::RelPath& p) { return Core::Value(unstructure_rel_path(p)); });
-    c.register_structure_hook<Core::DateTime>([](const Core::Value& v) { return structure_datetime_from_iso(v); });
+    c.register_structure_hook<Core::DateTime>(
+        [](const Core::Value& v) { return structure_datetime_from_iso(v); });
     c.register_unstructure_hook<Core::DateTime>(
         [](const Core::DateTime& dt) { return Core::Value(unstructure_datetime_as_iso(dt)); });
     return c;

@@ -16,8 +16,9 @@ using Core::FileTools::RelPath;
 
 /// A file opened for reading, read as a stream of bytes; closed when done.
 class OpenFile : public Core::hashing::ByteStream {
-public:
-    OpenFile(detail::Handle handle, std::filesystem::path shown) : handle_(handle), shown_(std::move(shown)) {}
+  public:
+    OpenFile(detail::Handle handle, std::filesystem::path shown)
+        : handle_(handle), shown_(std::move(shown)) {}
     ~OpenFile() override { detail::close_file(handle_); }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
@@ -26,7 +27,7 @@ public:
         return detail::read_file(handle_, buffer, shown_);
     }
 
-private:
+  private:
     detail::Handle handle_;
     std::filesystem::path shown_;
 };
@@ -54,7 +55,8 @@ std::shared_ptr<const detail::DirectoryHandle> Destination::open(const RelPath& 
     RelPath walked;
     for (const std::string& part : rel.parts()) {
         walked = walked / PathPart(part);
-        detail::DirectoryHandle next = detail::open_directory_in(*dir, part, create, root_ / walked);
+        detail::DirectoryHandle next =
+            detail::open_directory_in(*dir, part, create, root_ / walked);
         if (!next) return nullptr;
         dir = std::make_shared<const detail::DirectoryHandle>(std::move(next));
     }
@@ -65,7 +67,8 @@ std::shared_ptr<const detail::DirectoryHandle> Destination::open(const RelPath& 
 
 std::shared_ptr<const detail::DirectoryHandle> Destination::directory(const RelPath& rel) {
     const auto inside = contained_path(rel);
-    if (!inside) throw Core::ValueError(Core::repr(rel.str()) + " lies outside the destination directory");
+    if (!inside)
+        throw Core::ValueError(Core::repr(rel.str()) + " lies outside the destination directory");
     auto dir = open(*inside, true);
     if (cleared_.insert(inside->str()).second) detail::remove_stale_temporary_files(*dir);
     return dir;

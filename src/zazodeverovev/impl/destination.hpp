@@ -24,7 +24,7 @@
 namespace zazodeverovev::impl {
 
 class Destination {
-public:
+  public:
     /// The destination `root`; nothing is opened yet.
     explicit Destination(std::filesystem::path root);
 
@@ -48,10 +48,11 @@ public:
     /// OSError.
     void sync();
 
-private:
+  private:
     /// The directory `rel` (already inside the root), made when `create`;
     /// null when it is missing and not to be made.
-    std::shared_ptr<const detail::DirectoryHandle> open(const Core::FileTools::RelPath& rel, bool create);
+    std::shared_ptr<const detail::DirectoryHandle> open(const Core::FileTools::RelPath& rel,
+                                                        bool create);
 
     std::filesystem::path root_;
     std::shared_ptr<const detail::DirectoryHandle> root_handle_;

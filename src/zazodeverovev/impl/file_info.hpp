@@ -59,14 +59,14 @@ std::int64_t total_size(const FileRefs& files);
 /// Takes the information of files. The local time zone is taken once, when
 /// it is made; make one per use.
 class GetFileInfo {
-public:
+  public:
     GetFileInfo();
 
     /// The file's information: its modification time in the local zone, its
     /// size and its digest. Fails with OSError when it is not a readable file.
     FileInfo operator()(const std::filesystem::path& file) const;
 
-private:
+  private:
     Core::structuring::TimeZone zone_;
 };
 

@@ -19,7 +19,7 @@ namespace zazodeverovev::impl {
 /// The kind of an archive: "lzma" (a tar archive compressed with xz) or
 /// "7zip" (a 7z archive).
 class ArchiveKind {
-public:
+  public:
     static constexpr std::array<std::string_view, 2> literal_values{"7zip", "lzma"};
 
     /// Fails with ValueError for a text other than "7zip" and "lzma".
@@ -27,7 +27,7 @@ public:
     const std::string& text() const noexcept { return text_; }
     friend bool operator==(const ArchiveKind&, const ArchiveKind&) = default;
 
-private:
+  private:
     std::string text_;
 };
 
@@ -46,9 +46,10 @@ struct Manifest {
 
     static constexpr auto fields() {
         using Core::structuring::field;
-        return std::tuple{field("app_name", &Manifest::app_name), field("app_version", &Manifest::app_version),
-                          field("archive_file", &Manifest::archive_file),
-                          field("archive_type", &Manifest::archive_type), field("binaries", &Manifest::binaries)};
+        return std::tuple{
+            field("app_name", &Manifest::app_name), field("app_version", &Manifest::app_version),
+            field("archive_file", &Manifest::archive_file),
+            field("archive_type", &Manifest::archive_type), field("binaries", &Manifest::binaries)};
     }
     friend bool operator==(const Manifest&, const Manifest&) = default;
 };

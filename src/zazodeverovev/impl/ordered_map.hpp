@@ -12,7 +12,7 @@ namespace zazodeverovev::impl {
 
 template <class K, class V, class Hash = std::hash<K>>
 class OrderedMap {
-public:
+  public:
     using key_type = K;
     using mapped_type = V;
     using value_type = std::pair<K, V>;
@@ -52,9 +52,11 @@ public:
     bool contains(const K& key) const { return find(key) != nullptr; }
 
     /// Same entries in the same order.
-    friend bool operator==(const OrderedMap& a, const OrderedMap& b) { return a.entries_ == b.entries_; }
+    friend bool operator==(const OrderedMap& a, const OrderedMap& b) {
+        return a.entries_ == b.entries_;
+    }
 
-private:
+  private:
     /// The position of `key`, or size() when it is not there.
     std::size_t position(const K& key, std::size_t hash) const {
         auto [it, end] = index_.equal_range(hash);

@@ -28,12 +28,13 @@ namespace detail {
 
 std::string temporary_file_name() {
     static std::atomic<unsigned long> counter{0};
-    return std::string(TEMPORARY_PREFIX) + std::to_string(current_process_id()) + "-" + std::to_string(++counter) +
-           std::string(TEMPORARY_SUFFIX);
+    return std::string(TEMPORARY_PREFIX) + std::to_string(current_process_id()) + "-" +
+           std::to_string(++counter) + std::string(TEMPORARY_SUFFIX);
 }
 
 std::optional<unsigned long> temporary_file_owner(std::string_view name) {
-    if (!name.starts_with(TEMPORARY_PREFIX) || !name.ends_with(TEMPORARY_SUFFIX)) return std::nullopt;
+    if (!name.starts_with(TEMPORARY_PREFIX) || !name.ends_with(TEMPORARY_SUFFIX))
+        return std::nullopt;
     name.remove_prefix(TEMPORARY_PREFIX.size());
     name.remove_suffix(TEMPORARY_SUFFIX.size());
     const std::size_t dash = name.find('-');
@@ -65,9 +66,11 @@ std::optional<Core::FileTools::RelPath> contained_path(const Core::FileTools::Re
     return result;
 }
 
-OutputFile::OutputFile(Destination& destination, const Core::FileTools::RelPath& rel, unsigned mode) {
+OutputFile::OutputFile(Destination& destination, const Core::FileTools::RelPath& rel,
+                       unsigned mode) {
     const auto inside = contained_path(rel);
-    if (!inside) throw Core::ValueError(Core::repr(rel.str()) + " lies outside the destination directory");
+    if (!inside)
+        throw Core::ValueError(Core::repr(rel.str()) + " lies outside the destination directory");
     if (inside->empty()) throw Core::ValueError(Core::repr(rel.str()) + " names no file");
     dir_ = destination.directory(inside->parent());
     final_ = destination.root() / *inside;
@@ -83,8 +86,8 @@ void OutputFile::commit(const std::optional<Core::DateTime>& mtime) {
         put_in_place();
     } catch (const Core::OSError& e) {
         discard();
-        throw Core::OSError(Core::OSError::from_errno(e.error_number(), final_.string()).message(), e.error_number(),
-                            final_.string(), std::current_exception());
+        throw Core::OSError(Core::OSError::from_errno(e.error_number(), final_.string()).message(),
+                            e.error_number(), final_.string(), std::current_exception());
     } catch (...) {
         discard();
         throw;

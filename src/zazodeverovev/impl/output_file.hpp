@@ -36,7 +36,7 @@ class Destination;
 std::optional<Core::FileTools::RelPath> contained_path(const Core::FileTools::RelPath& rel);
 
 class OutputFile {
-public:
+  public:
     /// Creates the temporary file for `rel` (which must stay inside the
     /// destination) with the permission bits `mode` (reduced by the
     /// process's file mode mask; ignored where the system has none); the
@@ -60,7 +60,7 @@ public:
     /// The final path.
     const std::filesystem::path& path() const noexcept { return final_; }
 
-private:
+  private:
     // The system's half. Failures are OSError naming `temporary_path()`,
     // except for `write`, whose failures name the final path.
     /// Creates a new temporary file in `dir_` and opens it for writing.

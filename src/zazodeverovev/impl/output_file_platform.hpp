@@ -20,17 +20,19 @@ inline constexpr Handle NO_HANDLE = -1;
 
 /// An open directory; closed when destroyed.
 class DirectoryHandle {
-public:
+  public:
     DirectoryHandle() noexcept = default;
     explicit DirectoryHandle(Handle handle) noexcept : handle_(handle) {}
     ~DirectoryHandle();
-    DirectoryHandle(DirectoryHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = NO_HANDLE; }
+    DirectoryHandle(DirectoryHandle&& other) noexcept : handle_(other.handle_) {
+        other.handle_ = NO_HANDLE;
+    }
     DirectoryHandle& operator=(DirectoryHandle&& other) noexcept;
 
     Handle get() const noexcept { return handle_; }
     explicit operator bool() const noexcept { return handle_ != NO_HANDLE; }
 
-private:
+  private:
     Handle handle_ = NO_HANDLE;
 };
 
@@ -44,13 +46,14 @@ DirectoryHandle open_root_directory(const std::filesystem::path& root);
 /// handle. Fails with OSError naming `shown`: "{shown} is a symbolic link; it
 /// is not followed" (ELOOP) for a link, ENOTDIR for anything else that is
 /// not a directory.
-DirectoryHandle open_directory_in(const DirectoryHandle& parent, const std::string& name, bool create,
-                                  const std::filesystem::path& shown);
+DirectoryHandle open_directory_in(const DirectoryHandle& parent, const std::string& name,
+                                  bool create, const std::filesystem::path& shown);
 
 /// Opens the file `name` in `dir` for reading without following a link
 /// (and without waiting on a named pipe); absent when it is missing, a
 /// link, not a regular file or not readable. `size` receives its size.
-std::optional<Handle> open_regular_file_in(const DirectoryHandle& dir, const std::string& name, std::int64_t& size);
+std::optional<Handle> open_regular_file_in(const DirectoryHandle& dir, const std::string& name,
+                                           std::int64_t& size);
 /// Reads up to `buffer.size()` bytes; 0 at the end. Fails with OSError
 /// naming `shown`.
 std::size_t read_file(Handle file, std::span<std::byte> buffer, const std::filesystem::path& shown);

@@ -54,29 +54,33 @@ DirectoryHandle open_root_directory(const std::filesystem::path& root) {
     fail(errno, root);
 }
 
-DirectoryHandle open_directory_in(const DirectoryHandle& parent, const std::string& name, bool create,
-                                  const std::filesystem::path& shown) {
+DirectoryHandle open_directory_in(const DirectoryHandle& parent, const std::string& name,
+                                  bool create, const std::filesystem::path& shown) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = open_at(fd_of(parent.get()), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        const int fd =
+            open_at(fd_of(parent.get()), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
         if (fd >= 0) return DirectoryHandle(fd);
         const int error = errno;
         if (error == ELOOP || error == ENOTDIR) {
             // Either error may come for a link (Linux gives ENOTDIR).
             struct stat st {};
-            if (::fstatat(fd_of(parent.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-                throw Core::OSError(shown.string() + " is a symbolic link; it is not followed", ELOOP,
-                                    shown.string());
+            if (::fstatat(fd_of(parent.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(st.st_mode)) {
+                throw Core::OSError(shown.string() + " is a symbolic link; it is not followed",
+                                    ELOOP, shown.string());
             }
             fail(ENOTDIR, shown);
         }
         if (error != ENOENT) fail(error, shown);
         if (!create) return {};
-        if (::mkdirat(fd_of(parent.get()), name.c_str(), 0777) != 0 && errno != EEXIST) fail(errno, shown);
+        if (::mkdirat(fd_of(parent.get()), name.c_str(), 0777) != 0 && errno != EEXIST)
+            fail(errno, shown);
     }
     fail(ENOENT, shown);
 }
 
-std::optional<Handle> open_regular_file_in(const DirectoryHandle& dir, const std::string& name, std::int64_t& size) {
+std::optional<Handle> open_regular_file_in(const DirectoryHandle& dir, const std::string& name,
+                                           std::int64_t& size) {
     const int fd = open_at(fd_of(dir.get()), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat st {};
@@ -88,7 +92,8 @@ std::optional<Handle> open_regular_file_in(const DirectoryHandle& dir, const std
     return fd;
 }
 
-std::size_t read_file(Handle file, std::span<std::byte> buffer, const std::filesystem::path& shown) {
+std::size_t read_file(Handle file, std::span<std::byte> buffer,
+                      const std::filesystem::path& shown) {
     for (;;) {
         const ssize_t n = ::read(fd_of(file), buffer.data(), buffer.size());
         if (n >= 0) return static_cast<std::size_t>(n);
@@ -101,7 +106,8 @@ void close_file(Handle file) noexcept { ::close(fd_of(file)); }
 unsigned long current_process_id() noexcept { return static_cast<unsigned long>(::getpid()); }
 
 bool process_is_running(unsigned long pid) noexcept {
-    if (pid == 0 || pid > static_cast<unsigned long>(std::numeric_limits<pid_t>::max())) return false;
+    if (pid == 0 || pid > static_cast<unsigned long>(std::numeric_limits<pid_t>::max()))
+        return false;
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
 }
 
@@ -139,8 +145,9 @@ void sync_file_system(const DirectoryHandle& dir, const std::filesystem::path& s
 void OutputFile::open_temporary(unsigned mode) {
     for (;;) {
         temporary_name_ = detail::temporary_file_name();
-        const int fd = open_at(fd_of(dir_->get()), temporary_name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
-                               static_cast<mode_t>(mode & 0777));
+        const int fd =
+            open_at(fd_of(dir_->get()), temporary_name_.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, static_cast<mode_t>(mode & 0777));
         if (fd >= 0) {
             handle_ = fd;
             return;
@@ -186,7 +193,8 @@ void OutputFile::put_in_place() {
     handle_ = detail::NO_HANDLE;
     if (::close(fd) != 0) fail(errno, temporary_path());
     // A link under the final name is replaced itself, not followed.
-    if (::renameat(fd_of(dir_->get()), temporary_name_.c_str(), fd_of(dir_->get()), final_name_.c_str()) != 0) {
+    if (::renameat(fd_of(dir_->get()), temporary_name_.c_str(), fd_of(dir_->get()),
+                   final_name_.c_str()) != 0) {
         fail(errno, temporary_path());
     }
 }

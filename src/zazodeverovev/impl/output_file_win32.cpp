@@ -78,8 +78,8 @@ std::wstring wide(const std::string& name) {
 }
 
 /// NtCreateFile for `name` relative to the directory `dir`; the status.
-NTSTATUS create_at(HANDLE dir, const std::wstring& name, ACCESS_MASK access, ULONG attributes, ULONG disposition,
-                   ULONG options, HANDLE& out) {
+NTSTATUS create_at(HANDLE dir, const std::wstring& name, ACCESS_MASK access, ULONG attributes,
+                   ULONG disposition, ULONG options, HANDLE& out) {
     UNICODE_STRING object_name;
     object_name.Buffer = const_cast<PWSTR>(name.c_str());
     object_name.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
@@ -99,7 +99,8 @@ NTSTATUS create_at(HANDLE dir, const std::wstring& name, ACCESS_MASK access, ULO
 /// Whether the open file or directory is a reparse point (a link).
 bool is_reparse_point(HANDLE h) {
     BY_HANDLE_FILE_INFORMATION info;
-    return !::GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    return !::GetFileInformationByHandle(h, &info) ||
+           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 /// Marks the open file to be deleted when its last handle closes.
@@ -127,12 +128,14 @@ DirectoryHandle& DirectoryHandle::operator=(DirectoryHandle&& other) noexcept {
 }
 
 DirectoryHandle open_root_directory(const std::filesystem::path& root) {
-    const HANDLE h = ::CreateFileW(root.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE h =
+        ::CreateFileW(root.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION info;
-        if (!::GetFileInformationByHandle(h, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (!::GetFileInformationByHandle(h, &info) ||
+            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             ::CloseHandle(h);
             fail(ERROR_DIRECTORY, root);
         }
@@ -143,41 +146,48 @@ DirectoryHandle open_root_directory(const std::filesystem::path& root) {
     fail(code, root);
 }
 
-DirectoryHandle open_directory_in(const DirectoryHandle& parent, const std::string& name, bool create,
-                                  const std::filesystem::path& shown) {
+DirectoryHandle open_directory_in(const DirectoryHandle& parent, const std::string& name,
+                                  bool create, const std::filesystem::path& shown) {
     HANDLE h;
     const NTSTATUS status =
-        create_at(handle_of(parent.get()), wide(name), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
-                  FILE_ATTRIBUTE_NORMAL, create ? FILE_OPEN_IF : FILE_OPEN, FILE_DIRECTORY_FILE, h);
+        create_at(handle_of(parent.get()), wide(name),
+                  FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES, FILE_ATTRIBUTE_NORMAL,
+                  create ? FILE_OPEN_IF : FILE_OPEN, FILE_DIRECTORY_FILE, h);
     if (status == NAME_NOT_FOUND && !create) return {};
     if (status < 0) fail_status(status, shown);
     if (is_reparse_point(h)) {
         ::CloseHandle(h);
-        throw Core::OSError(shown.string() + " is a symbolic link; it is not followed", ELOOP, shown.string());
+        throw Core::OSError(shown.string() + " is a symbolic link; it is not followed", ELOOP,
+                            shown.string());
     }
     return DirectoryHandle(handle_value(h));
 }
 
-std::optional<Handle> open_regular_file_in(const DirectoryHandle& dir, const std::string& name, std::int64_t& size) {
+std::optional<Handle> open_regular_file_in(const DirectoryHandle& dir, const std::string& name,
+                                           std::int64_t& size) {
     HANDLE h;
     if (create_at(handle_of(dir.get()), wide(name), GENERIC_READ, FILE_ATTRIBUTE_NORMAL, FILE_OPEN,
                   FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY, h) < 0) {
         return std::nullopt;
     }
     BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+    if (!::GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
         ::GetFileType(h) != FILE_TYPE_DISK) {
         ::CloseHandle(h);
         return std::nullopt;
     }
-    size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                     info.nFileSizeLow);
     return handle_value(h);
 }
 
-std::size_t read_file(Handle file, std::span<std::byte> buffer, const std::filesystem::path& shown) {
+std::size_t read_file(Handle file, std::span<std::byte> buffer,
+                      const std::filesystem::path& shown) {
     DWORD n = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), 1u << 30));
-    if (!::ReadFile(handle_of(file), buffer.data(), chunk, &n, nullptr)) fail(::GetLastError(), shown);
+    if (!::ReadFile(handle_of(file), buffer.data(), chunk, &n, nullptr))
+        fail(::GetLastError(), shown);
     return n;
 }
 
@@ -186,7 +196,8 @@ void close_file(Handle file) noexcept { ::CloseHandle(handle_of(file)); }
 unsigned long current_process_id() noexcept { return ::GetCurrentProcessId(); }
 
 bool process_is_running(unsigned long pid) noexcept {
-    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    const HANDLE process =
+        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
     if (!process) return ::GetLastError() != ERROR_INVALID_PARAMETER;
     DWORD code = 0;
     const bool running = !::GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
@@ -204,8 +215,8 @@ void remove_stale_temporary_files(const DirectoryHandle& dir) noexcept {
         for (std::size_t at = 0;;) {
             FILE_ID_BOTH_DIR_INFO entry;
             std::memcpy(&entry, buffer.data() + at, offsetof(FILE_ID_BOTH_DIR_INFO, FileName));
-            const auto* name_start = reinterpret_cast<const wchar_t*>(buffer.data() + at +
-                                                                      offsetof(FILE_ID_BOTH_DIR_INFO, FileName));
+            const auto* name_start = reinterpret_cast<const wchar_t*>(
+                buffer.data() + at + offsetof(FILE_ID_BOTH_DIR_INFO, FileName));
             const std::wstring name(name_start, entry.FileNameLength / sizeof(wchar_t));
             // Temporary names are ASCII: a name that is not cannot match.
             if (std::all_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x80; })) {
@@ -238,8 +249,8 @@ void OutputFile::open_temporary(unsigned) {
         HANDLE h;
         const NTSTATUS status =
             create_at(handle_of(dir_->get()), wide(temporary_name_),
-                      GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, FILE_ATTRIBUTE_NORMAL, FILE_CREATE,
-                      FILE_NON_DIRECTORY_FILE, h);
+                      GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, FILE_ATTRIBUTE_NORMAL,
+                      FILE_CREATE, FILE_NON_DIRECTORY_FILE, h);
         if (status >= 0) {
             handle_ = handle_value(h);
             return;
@@ -271,7 +282,8 @@ void OutputFile::set_modification_time(std::int64_t mtime_ns) {
     FILETIME time;
     time.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) & 0xffffffffu);
     time.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);
-    if (!::SetFileTime(handle_of(handle_), nullptr, nullptr, &time)) fail(::GetLastError(), temporary_path());
+    if (!::SetFileTime(handle_of(handle_), nullptr, nullptr, &time))
+        fail(::GetLastError(), temporary_path());
 }
 
 void OutputFile::put_in_place() {
@@ -286,7 +298,8 @@ void OutputFile::put_in_place() {
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
     std::memcpy(rename->FileName, name.data(), name.size() * sizeof(wchar_t));
-    if (!::SetFileInformationByHandle(h, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
+    if (!::SetFileInformationByHandle(h, FileRenameInfo, rename,
+                                      static_cast<DWORD>(buffer.size()))) {
         fail(::GetLastError(), temporary_path());
     }
     handle_ = detail::NO_HANDLE;

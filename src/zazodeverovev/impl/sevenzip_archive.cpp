@@ -26,7 +26,8 @@ RelPath member_path(const std::string& name) {
     } catch (const Core::ValueError&) {
     }
     if (!path || !contained_path(*path)) {
-        throw ArchiveError("Refusing to extract " + Core::repr(name) + ": it lies outside the destination directory");
+        throw ArchiveError("Refusing to extract " + Core::repr(name) +
+                           ": it lies outside the destination directory");
     }
     return *path;
 }
@@ -34,8 +35,8 @@ RelPath member_path(const std::string& name) {
 /// The member's modification time, when the archive records one.
 std::optional<Core::DateTime> member_mtime(archive_entry* entry) {
     if (!archive_entry_mtime_is_set(entry)) return std::nullopt;
-    const std::int64_t ns =
-        static_cast<std::int64_t>(archive_entry_mtime(entry)) * 1'000'000'000 + archive_entry_mtime_nsec(entry);
+    const std::int64_t ns = static_cast<std::int64_t>(archive_entry_mtime(entry)) * 1'000'000'000 +
+                            archive_entry_mtime_nsec(entry);
     return Core::FileTools::time_ns_to_utc_datetime(ns);
 }
 
@@ -46,9 +47,11 @@ ArchiveError too_large(const std::string& name, const std::string& size, std::in
 
 }  // namespace
 
-SevenZipArchive::SevenZipArchive(const std::filesystem::path& file) : reader_(file, ArchiveReader::Format::SevenZip) {}
+SevenZipArchive::SevenZipArchive(const std::filesystem::path& file)
+    : reader_(file, ArchiveReader::Format::SevenZip) {}
 
-void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir, Core::sevenzip::ExtractCallback& callback,
+void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir,
+                                  Core::sevenzip::ExtractCallback& callback,
                                   const FileInfos& expected) {
     Destination destination(dest_dir);
     callback.report_start_preparation();
@@ -60,14 +63,17 @@ void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir, Core::s
         callback.report_start(name, size);
         std::int64_t written = 0;
         if (archive_entry_hardlink(entry) || archive_entry_filetype(entry) == AE_IFLNK) {
-            throw ArchiveError("Refusing to extract " + Core::repr(name) + ": links are not extracted");
+            throw ArchiveError("Refusing to extract " + Core::repr(name) +
+                               ": links are not extracted");
         } else if (archive_entry_filetype(entry) == AE_IFDIR) {
             destination.directory(path);
         } else if (archive_entry_filetype(entry) == AE_IFREG) {
             const FileInfo* listed = expected.find(path);
-            const std::int64_t limit = listed ? listed->size : std::numeric_limits<std::int64_t>::max();
+            const std::int64_t limit =
+                listed ? listed->size : std::numeric_limits<std::int64_t>::max();
             if (size > limit) throw too_large(name, std::to_string(size), limit);
-            OutputFile out(destination, path, static_cast<unsigned>(archive_entry_perm(entry)) | 0600);
+            OutputFile out(destination, path,
+                           static_cast<unsigned>(archive_entry_perm(entry)) | 0600);
             std::span<const std::byte> block;
             std::int64_t offset = 0;
             while (reader_.read_block(block, offset)) {
@@ -83,7 +89,8 @@ void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir, Core::s
             }
             out.commit(member_mtime(entry));
         } else {
-            throw ArchiveError("Refusing to extract " + Core::repr(name) + ": not a regular file or directory");
+            throw ArchiveError("Refusing to extract " + Core::repr(name) +
+                               ": not a regular file or directory");
         }
         callback.report_end(name, written);
     }

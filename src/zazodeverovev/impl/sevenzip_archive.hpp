@@ -10,7 +10,7 @@
 namespace zazodeverovev::impl {
 
 class SevenZipArchive {
-public:
+  public:
     /// Opens the archive (fails with OSError or ArchiveError).
     explicit SevenZipArchive(const std::filesystem::path& file);
 
@@ -27,7 +27,7 @@ public:
     void extract_all(const std::filesystem::path& dest_dir,
                      Core::sevenzip::ExtractCallback& callback, const FileInfos& expected = {});
 
-private:
+  private:
     ArchiveReader reader_;
 };
 

@@ -36,7 +36,8 @@ std::optional<RelPath> member_path(archive_entry* entry) {
 /// Why a member cannot be extracted as a file; absent for a regular file.
 std::optional<std::string> not_a_file(archive_entry* entry) {
     if (const char* target = archive_entry_hardlink(entry)) {
-        return std::string("the archive member is a hard link to '") + target + "'; only regular files are extracted";
+        return std::string("the archive member is a hard link to '") + target +
+               "'; only regular files are extracted";
     }
     switch (archive_entry_filetype(entry)) {
         case AE_IFREG:
@@ -55,9 +56,12 @@ std::optional<std::string> not_a_file(archive_entry* entry) {
 /// A file being written whose size and digest are taken on the way, and
 /// which never grows beyond the size that the manifest gives.
 class CheckedOutput {
-public:
-    CheckedOutput(Destination& destination, const RelPath& rel_path, unsigned mode, std::int64_t size_limit)
-        : out_(destination, rel_path, mode), hash_(Core::hashing::new_(HASH_ALGORITHM)), limit_(size_limit) {}
+  public:
+    CheckedOutput(Destination& destination, const RelPath& rel_path, unsigned mode,
+                  std::int64_t size_limit)
+        : out_(destination, rel_path, mode),
+          hash_(Core::hashing::new_(HASH_ALGORITHM)),
+          limit_(size_limit) {}
 
     std::int64_t size() const noexcept { return size_; }
 
@@ -81,16 +85,17 @@ public:
     /// Puts the file in place when it is what the manifest describes.
     void commit(const FileInfo& expected) {
         if (size_ != expected.size) {
-            throw Core::Error("the archive member has " + std::to_string(size_) + " bytes, the manifest says " +
-                              std::to_string(expected.size));
+            throw Core::Error("the archive member has " + std::to_string(size_) +
+                              " bytes, the manifest says " + std::to_string(expected.size));
         }
         if (const std::string digest = hash_->hexdigest(); digest != expected.hash) {
-            throw Core::Error("the archive member's digest is " + digest + ", the manifest says " + expected.hash);
+            throw Core::Error("the archive member's digest is " + digest + ", the manifest says " +
+                              expected.hash);
         }
         out_.commit(expected.mtime);
     }
 
-private:
+  private:
     OutputFile out_;
     std::unique_ptr<Core::hashing::HashObject> hash_;
     std::int64_t limit_;
@@ -100,7 +105,8 @@ private:
 /// Writes the current member's data to its file and puts it in place when
 /// its size and digest are those of the manifest: a damaged archive (whose
 /// xz checksum comes only at the end of a block) never replaces a file.
-void write_member(ArchiveReader& reader, archive_entry* entry, Destination& destination, const Entry& wanted) {
+void write_member(ArchiveReader& reader, archive_entry* entry, Destination& destination,
+                  const Entry& wanted) {
     // A member larger than the manifest says (a sparse one may claim
     // terabytes in a few bytes of archive) is refused before anything is
     // written.
@@ -109,8 +115,8 @@ void write_member(ArchiveReader& reader, archive_entry* entry, Destination& dest
         throw Core::Error("the archive member has " + std::to_string(archive_entry_size(entry)) +
                           " bytes, the manifest says " + std::to_string(expected_size));
     }
-    CheckedOutput out(destination, wanted.first, static_cast<unsigned>(archive_entry_perm(entry)) | 0600,
-                      expected_size);
+    CheckedOutput out(destination, wanted.first,
+                      static_cast<unsigned>(archive_entry_perm(entry)) | 0600, expected_size);
     std::span<const std::byte> block;
     std::int64_t offset = 0;
     while (reader.read_block(block, offset)) {
@@ -126,9 +132,11 @@ void write_member(ArchiveReader& reader, archive_entry* entry, Destination& dest
 
 }  // namespace
 
-TarXzArchive::TarXzArchive(const std::filesystem::path& file) : reader_(file, ArchiveReader::Format::TarXz) {}
+TarXzArchive::TarXzArchive(const std::filesystem::path& file)
+    : reader_(file, ArchiveReader::Format::TarXz) {}
 
-void TarXzArchive::extract(const FileRefs& wanted, const std::filesystem::path& dest_dir, const FileDone& done) {
+void TarXzArchive::extract(const FileRefs& wanted, const std::filesystem::path& dest_dir,
+                           const FileDone& done) {
     // The wanted entries by the hash of their path (the paths are not copied).
     std::unordered_multimap<std::size_t, const Entry*> pending;
     std::vector<const Entry*> refused;
@@ -198,8 +206,8 @@ void TarXzArchive::extract(const FileRefs& wanted, const std::filesystem::path& 
         if (!contained_path(e->first) || !take_pending(e->first)) continue;
         done(e->first, e->second,
              broken ? broken
-                    : std::make_exception_ptr(Core::KeyError("no member " + Core::repr(e->first.str()) +
-                                                             " in the archive")));
+                    : std::make_exception_ptr(Core::KeyError(
+                          "no member " + Core::repr(e->first.str()) + " in the archive")));
     }
 }
 

@@ -13,11 +13,11 @@
 namespace zazodeverovev::impl {
 
 class TarXzArchive {
-public:
+  public:
     /// What became of one wanted file: null when it was written and given
     /// its modification time, else the failure.
-    using FileDone = std::function<void(const Core::FileTools::RelPath& rel_path, const FileInfo& info,
-                                        const std::exception_ptr& error)>;
+    using FileDone = std::function<void(const Core::FileTools::RelPath& rel_path,
+                                        const FileInfo& info, const std::exception_ptr& error)>;
 
     /// Opens the archive (fails with OSError or ArchiveError).
     explicit TarXzArchive(const std::filesystem::path& file);
@@ -37,9 +37,10 @@ public:
     /// without following links (see `Destination`). What the pass wrote is
     /// flushed to disk before it returns. A console interrupt ends the pass
     /// with UserBreak; the file being written is dropped.
-    void extract(const FileRefs& wanted, const std::filesystem::path& dest_dir, const FileDone& done);
+    void extract(const FileRefs& wanted, const std::filesystem::path& dest_dir,
+                 const FileDone& done);
 
-private:
+  private:
     ArchiveReader reader_;
 };
 

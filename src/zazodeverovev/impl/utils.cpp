@@ -72,7 +72,8 @@ std::string format_in_lines(std::string_view prefix, const std::vector<std::stri
                             std::string_view delimiter, std::optional<std::size_t> max_lines,
                             std::string_view noun, std::optional<std::string_view> plural,
                             std::string_view indent) {
-    const std::string plural_noun = plural ? std::string(*plural) : Core::TextTools::make_plural_noun(noun);
+    const std::string plural_noun =
+        plural ? std::string(*plural) : Core::TextTools::make_plural_noun(noun);
     const std::size_t count = items.size();
     std::string message;
     if (!prefix.empty()) message.append(prefix).append(" ");
@@ -97,7 +98,8 @@ std::string shown_name(std::string_view name) {
     return quoted.find('\\') == std::string::npos ? std::string(name) : quoted;
 }
 
-void echo_cmdline_call(const std::vector<Core::Value>& words, Halvern::detail::vyr::EchoOptions options) {
+void echo_cmdline_call(const std::vector<Core::Value>& words,
+                       Halvern::detail::vyr::EchoOptions options) {
     if (Core::CmdLine::debug_ctx.quiet()) return;
     std::string line;
     for (const Core::Value& word : words) {

@@ -62,7 +62,8 @@ void write_text_file(const std::filesystem::path& file, std::string_view text);
 ///     // "Failed to decompress: 2 files:\n    bin/a.dll\n    c.exe"
 std::string format_in_lines(std::string_view prefix, const std::vector<std::string>& items,
                             std::string_view delimiter, std::optional<std::size_t> max_lines,
-                            std::string_view noun, std::optional<std::string_view> plural = std::nullopt,
+                            std::string_view noun,
+                            std::optional<std::string_view> plural = std::nullopt,
                             std::string_view indent = "    ");
 
 /// A name from a manifest or an archive as it may be shown on a terminal:
@@ -78,7 +79,8 @@ std::string shown_name(std::string_view name);
 ///
 ///     echo_cmdline_call({"veruvizaver", "extract", "C:\\Program Files"});
 ///     // veruvizaver extract "C:\Program Files"
-void echo_cmdline_call(const std::vector<Core::Value>& words, Halvern::detail::vyr::EchoOptions options = {});
+void echo_cmdline_call(const std::vector<Core::Value>& words,
+                       Halvern::detail::vyr::EchoOptions options = {});
 
 template <class T>
 T read_manifest_json(const std::filesystem::path& file) {
@@ -89,7 +91,8 @@ T read_manifest_json(const std::filesystem::path& file) {
         total_size(record.binaries);
         return record;
     } catch (const Core::ValueError&) {
-        throw Core::Error("Error reading manifest file '" + file.string() + "'", std::current_exception());
+        throw Core::Error("Error reading manifest file '" + file.string() + "'",
+                          std::current_exception());
     }
 }
 

@@ -34,9 +34,9 @@ TEST(ConfidentialData, KindsWorkAsTheirPlainValueAndHideAsAsterisks) {
 
 TEST(ConfidentialData, FormatHidesOnlyItsConfidentialArguments) {
     const Value inner = ConfidentialFormat("{}@{}", {ConfidentialStr("me"), "host"});
-    const Value format = ConfidentialFormat(
-        "--login={0} --token={token:>10} --n={1:03d}", {inner, 7},
-        {{"token", ConfidentialStr("abc")}, {"unused", ConfidentialStr("x")}});
+    const Value format =
+        ConfidentialFormat("--login={0} --token={token:>10} --n={1:03d}", {inner, 7},
+                           {{"token", ConfidentialStr("abc")}, {"unused", ConfidentialStr("x")}});
     EXPECT_EQ(to_string(format), "--login=me@host --token=       abc --n=007");
     EXPECT_EQ(to_string(hide_confidential(format)),
               "--login=********@host --token=  ******** --n=007");
@@ -52,8 +52,8 @@ TEST(ConfidentialData, MappingsAndSequencesKeepOrderWithOnlySecretsReplaced) {
     EXPECT_TRUE(arguments.as_mapping().at("password").is_confidential());
     EXPECT_EQ(arguments.as_mapping().at("password"), Value("pw"));
 
-    const Value words = Sequence{"tool", "--user", "me", "--password",
-                                 ConfidentialStr("pw"), ConfidentialPath("D:\\keys")};
+    const Value words = Sequence{
+        "tool", "--user", "me", "--password", ConfidentialStr("pw"), ConfidentialPath("D:\\keys")};
     EXPECT_EQ(to_string(hide_confidential(words)),
               "['tool', '--user', 'me', '--password', '********', WindowsPath('********')]");
 }
@@ -73,8 +73,18 @@ TEST(ConfidentialData, RecordsAreRebuiltWithHiddenFields) {
 
 TEST(ConfidentialData, PlainValuesComeBackUnchanged) {
     const Value values[] = {
-        nullptr, true, 0, -12, 2.5, "plain", Decimal{"1.50"}, Date{2024, 1, 2},
-        PathValue{"a/b"}, Record{"Empty", {}}, Mapping{}, Sequence({1, "x"}, SequenceKind::Tuple),
+        nullptr,
+        true,
+        0,
+        -12,
+        2.5,
+        "plain",
+        Decimal{"1.50"},
+        Date{2024, 1, 2},
+        PathValue{"a/b"},
+        Record{"Empty", {}},
+        Mapping{},
+        Sequence({1, "x"}, SequenceKind::Tuple),
     };
     for (const Value& value : values) {
         SCOPED_TRACE(repr(value));
@@ -103,7 +113,7 @@ TEST(ConfidentialData, ConfigDictIsHiddenWholeInsideAContainer) {
 
 TEST(ConfidentialData, ConvertibleToStrHidesThroughConfidentialToStr) {
     class Masked : public ConfidentialConvertibleToStr {
-    public:
+      public:
         std::string kind_name() const override { return "Masked"; }
         Value confidential_to_str(const Value& plain, bool hide) const override {
             const std::string& text = plain.as_text();

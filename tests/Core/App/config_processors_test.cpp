@@ -33,11 +33,11 @@ std::vector<CfgPath> paths_of(const CfgSrcDict& table) {
 
 // A table that answers one source for every path.
 class OneSource : public CfgSrcLookup {
-public:
+  public:
     explicit OneSource(ConfigSourcePtr source) : source_(std::move(source)) {}
     std::optional<ConfigSourcePtr> lookup(const CfgPath&) const override { return source_; }
 
-private:
+  private:
     ConfigSourcePtr source_;
 };
 
@@ -50,7 +50,7 @@ Value with_sources(const Value& data, ConfigSourcePtr source) {
 
 // The records of "Core.App.config_processors" while the capture lives.
 class CapturedLog {
-public:
+  public:
     explicit CapturedLog(int level = Logging::DEBUG)
         : logger_(Logging::get_logger("Core.App.config_processors")),
           saved_level_(logger_.level()),
@@ -71,7 +71,7 @@ public:
         return messages;
     }
 
-private:
+  private:
     Logging::Logger& logger_;
     int saved_level_;
     bool saved_propagate_;

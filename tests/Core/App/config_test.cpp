@@ -42,7 +42,7 @@ std::vector<CfgPath> paths_of(const Value& cfg) {
 
 // The records of one logger while the capture lives.
 class CapturedLog {
-public:
+  public:
     explicit CapturedLog(const char* name)
         : logger_(Logging::get_logger(name)),
           saved_level_(logger_.level()),
@@ -67,7 +67,7 @@ public:
         return levels;
     }
 
-private:
+  private:
     Logging::Logger& logger_;
     int saved_level_;
     std::shared_ptr<Logging::testing::CaptureHandler> handler_;

@@ -25,7 +25,7 @@ std::exception_ptr make(std::string message, std::exception_ptr cause = nullptr)
 }
 
 class ThemedError : public UserError {
-public:
+  public:
     using UserError::UserError;
     const Theme* type_theme() const noexcept override {
         static const Theme theme{{"error", "magenta"}, {"warning", "yellow"}};
@@ -34,7 +34,7 @@ public:
 };
 
 class ThemedStop : public StopApplication {
-public:
+  public:
     using StopApplication::StopApplication;
     const Theme* type_theme() const noexcept override {
         static const Theme theme{{"error", "magenta"}, {"warning", "yellow"}};
@@ -63,8 +63,8 @@ TEST(GetErrMsgLogMsgAndCode, ReportedChains) {
          make<Error>("outer", std::make_exception_ptr(WrappedAsUserError(
                                   make<ValueError>("bad", make<KeyError>("k"))))),
          red("outer") + "\n" + red("bad") + "\n" + red("k")},
-        {"group with one member: no number line",
-         group_of("M", {make<UserError>("A")}), red("M") + "\n" + red("A")},
+        {"group with one member: no number line", group_of("M", {make<UserError>("A")}),
+         red("M") + "\n" + red("A")},
         {"group with two members: numbered and indented",
          group_of("M", {make<UserError>("A"), make<UserError>("B", make<UserError>("B2"))}),
          red("M") + "\n" + red("1:") + "\n  " + red("A") + "\n" + red("2:") + "\n  " + red("B") +
@@ -82,8 +82,7 @@ TEST(GetErrMsgLogMsgAndCode, ReportedChains) {
         {"empty message prints nothing", make<UserError>(""), ""},
         {"styled type: the theme's error style", make<ThemedError>("themed"),
          "\x1b[35mthemed\x1b[0m"},
-        {"styled stop: the theme's warning style", make<ThemedStop>("halt"),
-         "\x1b[33mhalt\x1b[0m"},
+        {"styled stop: the theme's warning style", make<ThemedStop>("halt"), "\x1b[33mhalt\x1b[0m"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,8 +95,9 @@ TEST(GetErrMsgLogMsgAndCode, ReportedChains) {
 }
 
 TEST(GetErrMsgLogMsgAndCode, InternalFailuresAreNotReported) {
-    for (auto error : {make<Error>("plain"), make<UserError>("outer", std::make_exception_ptr(OSError("disk"))),
-                       std::make_exception_ptr(std::runtime_error("std"))}) {
+    for (auto error :
+         {make<Error>("plain"), make<UserError>("outer", std::make_exception_ptr(OSError("disk"))),
+          std::make_exception_ptr(std::runtime_error("std"))}) {
         EXPECT_FALSE(get_err_msg_log_msg_and_code(error).has_value());
     }
 }
@@ -141,8 +141,8 @@ TEST(NestedErrorMessages, FlattensWrapsAndGroups) {
     auto error = make<UserError>(
         "[b]outer[/]",
         std::make_exception_ptr(UserErrorGroup(
-            "group", {make<UserError>("a"), std::make_exception_ptr(WrappedAsUserError(
-                                                make<ValueError>("v")))})));
+            "group", {make<UserError>("a"),
+                      std::make_exception_ptr(WrappedAsUserError(make<ValueError>("v")))})));
     Sequence expected{"outer", "group", Sequence{"a"},
                       Sequence{"Exception wrapped as user error", "v"}};
     EXPECT_EQ(Value(nested_error_messages(error)), Value(expected));
@@ -152,7 +152,7 @@ TEST(NestedErrorMessages, FlattensWrapsAndGroups) {
 
 // Collects the records that reach it.
 class RecordingHandler : public Logging::Handler {
-public:
+  public:
     std::vector<std::pair<int, std::string>> records;
     std::vector<bool> with_failure;
     void emit(Logging::LogRecord& record) override {
@@ -162,7 +162,7 @@ public:
 };
 
 class HandleUserErrorTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         logger_.addHandler(handler_);
         logger_.propagate = false;
@@ -208,7 +208,8 @@ TEST_F(HandleUserErrorTest, InternalFailureIsLoggedWithTraceAtDebugAndTravelsOn)
     EXPECT_TRUE(result.is_null());
     EXPECT_EQ(out.text(), "");
     ASSERT_EQ(handler_->records.size(), 1u);
-    EXPECT_EQ(handler_->records[0], std::make_pair(int(Logging::ERROR), std::string("Test Exception")));
+    EXPECT_EQ(handler_->records[0],
+              std::make_pair(int(Logging::ERROR), std::string("Test Exception")));
     EXPECT_TRUE(handler_->with_failure[0]);
 
     // An empty text is not logged.

@@ -60,9 +60,8 @@ TEST(Group, ExitOfACommandIsTheProcessExitCode) {
             DeclSettings settings = plain_group();
             if (handled) settings.on_exception = standard_handler();
             Group group(std::move(settings));
-            group.command({.names = {"quit"}})([code](toolkit::Context& ctx, Mapping&) -> Value {
-                ctx.exit(code);
-            });
+            group.command({.names = {"quit"}})(
+                [code](toolkit::Context& ctx, Mapping&) -> Value { ctx.exit(code); });
             CapturedStream out(stdout_stream(), false);
             const int status = run_main([&] {
                 cli_main([&] {
@@ -134,17 +133,33 @@ TEST(Group, SectionsFollowTheKindsOfOptionsAndCommands) {
         std::vector<std::string> advanced_has;
         std::vector<std::string> advanced_lacks;
     } cases[] = {
-        {"only advanced commands: no Commands section", false, false, false, false,
-         {"Options:\n"}, {"Commands:", "Advanced"}, {"Advanced commands:\n"},
+        {"only advanced commands: no Commands section",
+         false,
+         false,
+         false,
+         false,
+         {"Options:\n"},
+         {"Commands:", "Advanced"},
+         {"Advanced commands:\n"},
          {"\nCommands:", "Advanced options"}},
-        {"repeatable basic option marks Options only", true, true, false, true,
+        {"repeatable basic option marks Options only",
+         true,
+         true,
+         false,
+         true,
          {"Options ([+] can be repeated):\n", "--each TEXT [+]", "\nCommands:\n"},
          {"Advanced options"},
          {"Options ([+] can be repeated):\n", "Advanced options:\n"},
          {"Advanced options ([+]"}},
-        {"repeatable advanced option marks Advanced options only", false, true, true, true,
-         {"Options:\n"}, {"[+]"},
-         {"Options:\n", "Advanced options ([+] can be repeated):\n", "--more TEXT [+]"}, {}},
+        {"repeatable advanced option marks Advanced options only",
+         false,
+         true,
+         true,
+         true,
+         {"Options:\n"},
+         {"[+]"},
+         {"Options:\n", "Advanced options ([+] can be repeated):\n", "--more TEXT [+]"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +173,8 @@ TEST(Group, SectionsFollowTheKindsOfOptionsAndCommands) {
         }
         for (bool advanced : {false, true}) {
             Group group(plain_group(params));
-            if (c.basic_command) group.command({.names = {"basic"}, .short_help = "B"})(returning(""));
+            if (c.basic_command)
+                group.command({.names = {"basic"}, .short_help = "B"})(returning(""));
             group.command({.names = {"adv"}, .short_help = "A", .advanced = true})(returning(""));
             std::string help = run(group, {advanced ? "--advanced-help" : "--help"}).out;
             for (const std::string& text : advanced ? c.advanced_has : c.help_has) {
@@ -193,7 +209,8 @@ TEST(Group, AdvancedHelpTextReplacesTheNormalOne) {
 TEST(Group, DefinitionListColumnIsThreeEighthsOfTheWidth) {
     install_rich_help_formatter(Theme{});
     // A first column longer than the limit moves its text to the next line.
-    auto option = Option::value({"--a-rather-long-option-name-here-too"}, toolkit::string_type(), "Text.");
+    auto option =
+        Option::value({"--a-rather-long-option-name-here-too"}, toolkit::string_type(), "Text.");
     for (int width : {80, 100}) {
         SCOPED_TRACE(width);
         DeclSettings settings = plain_group({option});
@@ -240,7 +257,8 @@ TEST(Group, CommandsAreWrappedErrorHandlingOutsideTheProgramsWrapper) {
         throw Error("boom");
     });
     EXPECT_EQ(run(group, {"fail"}).result, Value("absorbed"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"decorate:fail", "wrapper", "body", "handler:boom"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"decorate:fail", "wrapper", "body", "handler:boom"}));
 }
 
 TEST(Group, OneDebugOptionAndTheParameterOrder) {
@@ -251,8 +269,8 @@ TEST(Group, OneDebugOptionAndTheParameterOrder) {
     std::vector<std::string> names;
     for (const ParamPtr& p : group.params()) names.push_back(p->name);
     EXPECT_EQ(names, (std::vector<std::string>{"own", "verbose", "quiet", "debug", "logging_config",
-                                               "log_file", "debug_logging_config",
-                                               "advanced_help", "help"}));
+                                               "log_file", "debug_logging_config", "advanced_help",
+                                               "help"}));
 }
 
 TEST(Group, FlagsSetTheDebugContextAndNoFormsClearIt) {

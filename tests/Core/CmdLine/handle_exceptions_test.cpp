@@ -18,11 +18,13 @@ TEST(CallInExcHandlingContext, HandlerResultDecides) {
     // No handler: the function is simply called.
     EXPECT_THROW(call_in_exc_handling_context(failing, {}), Error);
     // A true result absorbs the failure and becomes the result.
-    EXPECT_EQ(call_in_exc_handling_context(failing, [](const std::exception_ptr&) { return Value(7); }),
-              Value(7));
+    EXPECT_EQ(
+        call_in_exc_handling_context(failing, [](const std::exception_ptr&) { return Value(7); }),
+        Value(7));
     // A false result lets it travel on, unchanged.
     try {
-        call_in_exc_handling_context(failing, [](const std::exception_ptr&) { return Value(false); });
+        call_in_exc_handling_context(failing,
+                                     [](const std::exception_ptr&) { return Value(false); });
         FAIL() << "absorbed";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "boom");

@@ -36,8 +36,8 @@ TEST(AppDirs, KnownFoldersOfWindows) {
 TEST(AppDirs, XdgVariablesAndTheirDefaults) {
     ScopedEnv env;
     env.set("HOME", "/home/u");
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DATA_DIRS",
-                             "XDG_CONFIG_DIRS"}) {
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                             "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
         env.set(name, nullptr);
     }
     const AppId app{"tool"};

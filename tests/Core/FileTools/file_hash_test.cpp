@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.hpp"
 #include "Core/error.hpp"
+#include "support/temp_dir.hpp"
 
 namespace Core::FileTools {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "support/scoped_env.hpp"
-#include "support/temp_dir.hpp"
 #include "Core/Platform/file_times.hpp"
 #include "Core/error.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
 
 namespace Core::FileTools {
 namespace {

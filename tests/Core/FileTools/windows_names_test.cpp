@@ -22,21 +22,28 @@ TEST(WindowsNames, RefusedNamesAndTheirMessages) {
         {"lpt9.log/x", "'lpt9.log/x' names the reserved Windows device 'lpt9'"},
         {"COM\u00b9", "'COM\u00b9' names the reserved Windows device 'COM\u00b9'"},
         {"conout$", "'conout$' names the reserved Windows device 'conout$'"},
-        {"dir./file", "'dir./file' has the component 'dir.', whose trailing dot or space Windows drops"},
+        {"dir./file",
+         "'dir./file' has the component 'dir.', whose trailing dot or space Windows drops"},
         {"file ", "'file ' has the component 'file ', whose trailing dot or space Windows drops"},
-        {"file.txt:stream", "'file.txt:stream' holds ':', which Windows reads as a drive or a data stream"},
-        {"C:file.txt", "'C:file.txt' begins with a drive, which Windows reads as a path outside the "
-                       "destination directory"},
-        {"c:/Windows/x", "'c:/Windows/x' begins with a drive, which Windows reads as a path outside "
-                         "the destination directory"},
-        {"\\\\server\\share\\x", "'\\\\\\\\server\\\\share\\\\x' begins with a backslash, which "
-                                 "Windows reads as a rooted or network path outside the "
-                                 "destination directory"},
-        {"bin\\tool.exe", "'bin\\\\tool.exe' holds a backslash, which Windows reads as a directory "
-                          "separator"},
+        {"file.txt:stream",
+         "'file.txt:stream' holds ':', which Windows reads as a drive or a data stream"},
+        {"C:file.txt",
+         "'C:file.txt' begins with a drive, which Windows reads as a path outside the "
+         "destination directory"},
+        {"c:/Windows/x",
+         "'c:/Windows/x' begins with a drive, which Windows reads as a path outside "
+         "the destination directory"},
+        {"\\\\server\\share\\x",
+         "'\\\\\\\\server\\\\share\\\\x' begins with a backslash, which "
+         "Windows reads as a rooted or network path outside the "
+         "destination directory"},
+        {"bin\\tool.exe",
+         "'bin\\\\tool.exe' holds a backslash, which Windows reads as a directory "
+         "separator"},
         {"a/b?.txt", "'a/b?.txt' holds the character '?', which Windows does not allow in names"},
         {"a\"b", "'a\"b' holds the character '\"', which Windows does not allow in names"},
-        {"tab\there", "'tab\\there' holds a control character, which Windows does not allow in names"},
+        {"tab\there",
+         "'tab\\there' holds a control character, which Windows does not allow in names"},
         {"bad\xff.txt", "'bad\\xff.txt' is not valid UTF-8 text"},
         {"d/" + long_component, ("'d/" + long_component +
                                  "' has a component longer than 255 characters, which Windows "
@@ -63,8 +70,10 @@ TEST(WindowsNames, NamesWindowsWritesAsGiven) {
     for (const std::string& name :
          {std::string("bin/tool.exe"), std::string("CONSOLE.txt"), std::string("nul-device"),
           std::string("com10"), std::string("LPT"), std::string("my.con"), std::string(".hidden"),
-          std::string("a/./b/../c"), std::string("Stra\xc3\x9f" "e/\xe6\x97\xa5.txt"), longest,
-          longest_wide + "z"}) {
+          std::string("a/./b/../c"),
+          std::string("Stra\xc3\x9f"
+                      "e/\xe6\x97\xa5.txt"),
+          longest, longest_wide + "z"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(windows_name_problem(name), std::nullopt);
         EXPECT_NO_THROW(check_windows_name(name));

@@ -36,8 +36,10 @@ TEST(AddColorLevelNameFilter, ColoursOnlyTheWordsOfFourLevels) {
 
 TEST(AddColorLevelNameFilter, FormatPlacesAndPadsTheName) {
     EXPECT_EQ(colored_name(AddColorLevelNameFilter("color_levelname"), INFO), "INFO");
-    EXPECT_EQ(colored_name(AddColorLevelNameFilter("color_levelname", "{:8}|{{x}}"), INFO), "INFO    |{x}");
-    EXPECT_EQ(colored_name(AddColorLevelNameFilter("color_levelname", "{:>7}"), ERROR), "  \x1b[31;1mERROR\x1b[0m");
+    EXPECT_EQ(colored_name(AddColorLevelNameFilter("color_levelname", "{:8}|{{x}}"), INFO),
+              "INFO    |{x}");
+    EXPECT_EQ(colored_name(AddColorLevelNameFilter("color_levelname", "{:>7}"), ERROR),
+              "  \x1b[31;1mERROR\x1b[0m");
 }
 
 }  // namespace

@@ -90,9 +90,10 @@ TEST(LoggingScope, EnterAndLeaveAreLoggedWhenItsLoggerShowsDebug) {
     scope_log.setLevel(DEBUG);
     int line = __LINE__ + 1;
     { auto loud = logging_scope.scope(); }
-    EXPECT_EQ(handler->lines, (std::vector<std::string>{
-                                  "entered logging_scope at " + std::string(__FILE__) + ": " + std::to_string(line),
-                                  "left logging_scope"}));
+    EXPECT_EQ(handler->lines,
+              (std::vector<std::string>{
+                  "entered logging_scope at " + std::string(__FILE__) + ": " + std::to_string(line),
+                  "left logging_scope"}));
     ASSERT_FALSE(handler->records.empty());
     EXPECT_EQ(handler->records[0].lineno, line);
 

@@ -20,7 +20,7 @@ TEST(PreciseTimeFormatter, FractionDirectivesGiveCutMicroseconds) {
         const char* fraction;  // the text after the time of day
     };
     const Case cases[] = {
-        {"%H:%M:%S.%3f", ".078"}, {"%H:%M:%S.%f", ".078912"}, {"%H:%M:%S.%6f", ".078912"},
+        {"%H:%M:%S.%3f", ".078"}, {"%H:%M:%S.%f", ".078912"},  {"%H:%M:%S.%6f", ".078912"},
         {"%H:%M:%S.%0f", "."},    {"%H:%M:%S.%9f", ".078912"}, {"%H:%M:%S.%1f|%%f", ".0|%f"},
     };
     for (const auto& c : cases) {
@@ -33,7 +33,9 @@ TEST(PreciseTimeFormatter, FractionDirectivesGiveCutMicroseconds) {
     EXPECT_TRUE(std::regex_match(plain, std::regex(R"(2023-11-1\d \d\d:\d\d:\d\d\.078)"))) << plain;
 }
 
-std::string formatted(const PrefixedFormatter& formatter, LogRecord& record) { return formatter.format(record); }
+std::string formatted(const PrefixedFormatter& formatter, LogRecord& record) {
+    return formatter.format(record);
+}
 
 TEST(PrefixedFormatter, ContinuationLinesAlignWithTheVisiblePrefix) {
     LogRecord record("t", INFO, "first\nsecond\nthird", {}, std::source_location::current());
@@ -49,7 +51,8 @@ TEST(PrefixedFormatter, ContinuationLinesAlignWithTheVisiblePrefix) {
 }
 
 TEST(PrefixedFormatter, WithoutColourTheMessageLosesEscapesButThePrefixKeepsThem) {
-    LogRecord record("t", INFO, "\x1b[31mred\x1b[0m \x1b]8;;https://example.com\x1b\\link\x1b]8;;\x1b\\", {},
+    LogRecord record("t", INFO,
+                     "\x1b[31mred\x1b[0m \x1b]8;;https://example.com\x1b\\link\x1b]8;;\x1b\\", {},
                      std::source_location::current());
     record.set_field("mark", "\x1b[1m*\x1b[0m");
     PrefixedFormatter formatter("%(message)s", "%(mark)s", "", false);
@@ -64,7 +67,9 @@ TEST(PrefixedFormatter, FailureTextAppearsOnceIndentedLikeTheMessage) {
     std::string text = formatted(formatter, record);
     ASSERT_TRUE(text.starts_with("    oops\n    ")) << text;
     size_t count = 0;
-    for (size_t at = text.find(": broken"); at != std::string::npos; at = text.find(": broken", at + 1)) ++count;
+    for (size_t at = text.find(": broken"); at != std::string::npos;
+         at = text.find(": broken", at + 1))
+        ++count;
     EXPECT_EQ(count, 1u) << text;
     for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
         EXPECT_EQ(text.compare(at + 1, 4, "    "), 0) << "every line is indented: " << text;

@@ -13,7 +13,7 @@
 namespace Core::Logging::testing {
 
 class CaptureHandler : public Handler {
-public:
+  public:
     struct Seen {
         std::string name, levelname, filename, funcName, message;
         int levelno = 0, lineno = 0;
@@ -22,8 +22,9 @@ public:
     void emit(LogRecord& record) override {
         try {
             lines.push_back(format(record));
-            records.push_back({std::string(record.name), std::string(record.levelname), std::string(record.filename()),
-                               std::string(record.funcName()), record.message, record.levelno, record.lineno});
+            records.push_back({std::string(record.name), std::string(record.levelname),
+                               std::string(record.filename()), std::string(record.funcName()),
+                               record.message, record.levelno, record.lineno});
         } catch (...) {
             handleError(record);
         }

@@ -27,19 +27,24 @@ Mapping default_like_document(const char* console_formatter) {
          Mapping{{"console", Mapping{{"()", "stream_handler"},
                                      {"stream", "ext://stdout"},
                                      {"formatter", console_formatter},
-                                     {"filters", list({"add_logging_indent_filter", "add_color_level_name_filter"})}}}}},
+                                     {"filters", list({"add_logging_indent_filter",
+                                                       "add_color_level_name_filter"})}}}}},
         {"formatters",
-         Mapping{{"raw", Mapping{{"()", "ext://Core.Logging.PrefixedFormatter"},
-                                 {"prefix", "%(indent)s"},
-                                 {"format", "%(message)s"}}},
-                 {"detailed", Mapping{{"datefmt", "%Y-%m-%d %H:%M:%S"},
-                                      {"format", "[%(asctime)s] %(thread)6d %(name)s:%(color_levelname)s: %(message)s"}}}}},
-        {"filters",
-         Mapping{{"add_logging_indent_filter", Mapping{{"()", "ext://Core.Logging.AddLoggingScopeIndentFilter"},
-                                                       {"record_field", "indent"},
-                                                       {"indent", "  "}}},
-                 {"add_color_level_name_filter", Mapping{{"()", "ext://Core.Logging.AddColorLevelNameFilter"},
-                                                         {"record_field", "color_levelname"}}}}},
+         Mapping{
+             {"raw", Mapping{{"()", "ext://Core.Logging.PrefixedFormatter"},
+                             {"prefix", "%(indent)s"},
+                             {"format", "%(message)s"}}},
+             {"detailed",
+              Mapping{{"datefmt", "%Y-%m-%d %H:%M:%S"},
+                      {"format",
+                       "[%(asctime)s] %(thread)6d %(name)s:%(color_levelname)s: %(message)s"}}}}},
+        {"filters", Mapping{{"add_logging_indent_filter",
+                             Mapping{{"()", "ext://Core.Logging.AddLoggingScopeIndentFilter"},
+                                     {"record_field", "indent"},
+                                     {"indent", "  "}}},
+                            {"add_color_level_name_filter",
+                             Mapping{{"()", "ext://Core.Logging.AddColorLevelNameFilter"},
+                                     {"record_field", "color_levelname"}}}}},
         {"loggers", Mapping{{"Core.Logging.LoggingScope", Mapping{{"level", "CRITICAL"}}}}},
     };
 }
@@ -47,7 +52,8 @@ Mapping default_like_document(const char* console_formatter) {
 TEST_F(DictConfig, BuiltInDocumentWithRawConsole) {
     set_logging_level("INFO");
     dictConfig(default_like_document("raw"));
-    EXPECT_EQ(root_logger().level(), check_level(Value(*level()))) << "ext://Core.Logging.level resolved";
+    EXPECT_EQ(root_logger().level(), check_level(Value(*level())))
+        << "ext://Core.Logging.level resolved";
     EXPECT_EQ(get_logger("Core.Logging.LoggingScope").level(), CRITICAL);
 
     CapturedStream out(stdout_stream(), true);
@@ -70,8 +76,9 @@ TEST_F(DictConfig, BuiltInDocumentWithDetailedConsole) {
     get_logger("dict.detailed").warning("careful");
     std::smatch m;
     std::string text = out.text();
-    ASSERT_TRUE(std::regex_match(text, m,
-                                 std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] ( *\d+) dict\.detailed:(.*): careful\n)")))
+    ASSERT_TRUE(std::regex_match(
+        text, m,
+        std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\] ( *\d+) dict\.detailed:(.*): careful\n)")))
         << text;
     EXPECT_GE(m[1].length(), 6);
     EXPECT_EQ(m[2], "\x1b[33;1mWARNING\x1b[0m");
@@ -92,7 +99,9 @@ TEST_F(DictConfig, FactoryArgumentsReferencesAndFileHandlers) {
                                               {"level", "INFO"},
                                               {"formatter", "short"},
                                               {"filters", list({"shortcut"})}}}}},
-        {"loggers", Mapping{{"dict.files", Mapping{{"level", "DEBUG"}, {"handlers", list({"file"})}, {"propagate", false}}}}},
+        {"loggers", Mapping{{"dict.files", Mapping{{"level", "DEBUG"},
+                                                   {"handlers", list({"file"})},
+                                                   {"propagate", false}}}}},
     });
     Logger& log = get_logger("dict.files");
     EXPECT_FALSE(log.propagate);
@@ -115,7 +124,8 @@ TEST_F(DictConfig, ExistingLoggersAreDisabledUnlessKeptOrBelowANamedOne) {
     Logger& child = get_logger("dict.existing.named.child");
     child.setLevel(ERROR);
     child.propagate = false;
-    Mapping config{{"version", 1}, {"loggers", Mapping{{"dict.existing.named", Mapping{{"level", "INFO"}}}}}};
+    Mapping config{{"version", 1},
+                   {"loggers", Mapping{{"dict.existing.named", Mapping{{"level", "INFO"}}}}}};
 
     dictConfig(config);
     EXPECT_TRUE(other.disabled) << "disable_existing_loggers defaults to true";
@@ -141,37 +151,44 @@ TEST_F(DictConfig, FailuresNameTheEntry) {
         return Mapping{{"version", 1}, {"handlers", Mapping{{"h", std::move(entry)}}}};
     };
     const Broken cases[] = {
-        {"unknown factory", handler(Mapping{{"()", "no_such_factory"}}), "Unable to configure handler 'h'",
-         "Cannot resolve 'no_such_factory': no such name"},
-        {"unknown ext factory", handler(Mapping{{"()", "ext://Core.Logging.Nope"}}), "Unable to configure handler 'h'",
-         "Cannot resolve 'Core.Logging.Nope': no such name"},
+        {"unknown factory", handler(Mapping{{"()", "no_such_factory"}}),
+         "Unable to configure handler 'h'", "Cannot resolve 'no_such_factory': no such name"},
+        {"unknown ext factory", handler(Mapping{{"()", "ext://Core.Logging.Nope"}}),
+         "Unable to configure handler 'h'", "Cannot resolve 'Core.Logging.Nope': no such name"},
         {"unknown reference", handler(Mapping{{"()", "stream_handler"}, {"stream", "ext://nope"}}),
          "Unable to configure handler 'h'", "Cannot resolve 'nope': no such name"},
-        {"not a factory", handler(Mapping{{"()", "ext://stdout"}}), "Unable to configure handler 'h'",
-         "'stdout' is a stream, not a factory"},
+        {"not a factory", handler(Mapping{{"()", "ext://stdout"}}),
+         "Unable to configure handler 'h'", "'stdout' is a stream, not a factory"},
         {"formatter id", handler(Mapping{{"()", "stream_handler"}, {"formatter", "missing"}}),
          "Unable to configure handler 'h'", "Unable to set formatter 'missing'"},
         {"filter id", handler(Mapping{{"()", "stream_handler"}, {"filters", list({"missing"})}}),
          "Unable to configure handler 'h'", "Unable to add filter 'missing'"},
-        {"unexpected argument", handler(Mapping{{"()", "stream_handler"}, {"strem", "ext://stdout"}}),
-         "Unable to configure handler 'h'", "stream_handler() got an unexpected keyword argument 'strem'"},
+        {"unexpected argument",
+         handler(Mapping{{"()", "stream_handler"}, {"strem", "ext://stdout"}}),
+         "Unable to configure handler 'h'",
+         "stream_handler() got an unexpected keyword argument 'strem'"},
         {"no factory", handler(Mapping{{"level", "INFO"}}), "Unable to configure handler 'h'",
          "the handler names no factory ('()')"},
         {"missing argument",
-         Mapping{{"version", 1},
-                 {"formatters", Mapping{{"f", Mapping{{"()", "ext://Core.Logging.PrefixedFormatter"}, {"format", "%(message)s"}}}}}},
-         "Unable to configure formatter 'f'", "PrefixedFormatter() missing required argument: 'prefix'"},
+         Mapping{
+             {"version", 1},
+             {"formatters", Mapping{{"f", Mapping{{"()", "ext://Core.Logging.PrefixedFormatter"},
+                                                  {"format", "%(message)s"}}}}}},
+         "Unable to configure formatter 'f'",
+         "PrefixedFormatter() missing required argument: 'prefix'"},
         {"non-integer part count",
          Mapping{{"version", 1},
-                 {"filters", Mapping{{"f", Mapping{{"()", "ext://Core.Logging.AddLoggerNameShortcutFilter"},
-                                                   {"record_field", "s"},
-                                                   {"part_count", "2"}}}}}},
+                 {"filters",
+                  Mapping{{"f", Mapping{{"()", "ext://Core.Logging.AddLoggerNameShortcutFilter"},
+                                        {"record_field", "s"},
+                                        {"part_count", "2"}}}}}},
          "Unable to configure filter 'f'", "part_count must be an integer, not str"},
         {"handler id",
-         Mapping{{"version", 1}, {"loggers", Mapping{{"dict.broken", Mapping{{"handlers", list({"nope"})}}}}}},
+         Mapping{{"version", 1},
+                 {"loggers", Mapping{{"dict.broken", Mapping{{"handlers", list({"nope"})}}}}}},
          "Unable to configure logger 'dict.broken'", "Unable to add handler 'nope'"},
-        {"level", Mapping{{"version", 1}, {"root", Mapping{{"level", "LOUD"}}}}, "Unable to configure root logger",
-         "Unknown level: 'LOUD'"},
+        {"level", Mapping{{"version", 1}, {"root", Mapping{{"level", "LOUD"}}}},
+         "Unable to configure root logger", "Unknown level: 'LOUD'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

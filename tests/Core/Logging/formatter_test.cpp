@@ -12,7 +12,8 @@
 namespace Core::Logging {
 namespace {
 
-std::string format(const std::string& fmt, LogRecord& record, std::optional<std::string> datefmt = std::nullopt) {
+std::string format(const std::string& fmt, LogRecord& record,
+                   std::optional<std::string> datefmt = std::nullopt) {
     return Formatter(fmt, std::move(datefmt)).format(record);
 }
 
@@ -31,7 +32,8 @@ TEST(Formatter, FillsStandardFieldsWithConversions) {
         {"%(threadName)s %(processName)s %(exc_text)s", "MainThread MainProcess None"},
         {"100%% %(message).3s", "100% m x"},
         {"%(lineno)d", std::to_string(record.lineno)},
-        {"%(thread)12d", [&] {
+        {"%(thread)12d",
+         [&] {
              std::string t = std::to_string(record.thread);
              return std::string(12 - t.size(), ' ') + t;
          }()},
@@ -50,7 +52,8 @@ TEST(Formatter, RefusesMalformedFormatsAndOtherStyles) {
             Formatter f(fmt);
             ADD_FAILURE() << "no failure";
         } catch (const ValueError& e) {
-            EXPECT_EQ(std::string(e.what()), "Invalid format " + repr(std::string(fmt)) + " for '%' style");
+            EXPECT_EQ(std::string(e.what()),
+                      "Invalid format " + repr(std::string(fmt)) + " for '%' style");
         }
     }
     try {
@@ -66,7 +69,8 @@ TEST(Formatter, TimeStampsByDateFormat) {
     record.created_ns = 1'700'000'000'078'900'000;  // .078 9
     record.msecs = 78;
     std::string stamp = format("%(asctime)s", record);
-    EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,078)"))) << stamp;
+    EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,078)")))
+        << stamp;
     EXPECT_EQ(record.asctime, stamp);
     EXPECT_EQ(format("%(asctime)s", record, "%Y"), "2023");
     EXPECT_EQ(format("[%(asctime)s]", record, ""), "[]");
@@ -88,7 +92,8 @@ TEST(Formatter, MissingFieldIsAKeyErrorAndAddedFieldsAreFound) {
 
 TEST(Formatter, AppendsFailureOnceCachedAndStackAfterIt) {
     auto error = std::make_exception_ptr(KeyError("'k'"));
-    LogRecord record("t", ERROR, "m", {}, std::source_location::current(), error, "Stack (most recent call last):\n  at f");
+    LogRecord record("t", ERROR, "m", {}, std::source_location::current(), error,
+                     "Stack (most recent call last):\n  at f");
     std::string text = format("%(message)s", record);
     std::string description = describe_failure(error);
     while (description.ends_with('\n')) description.pop_back();

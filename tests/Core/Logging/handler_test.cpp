@@ -45,16 +45,15 @@ TEST(FileHandler, WritesEachRecordAsALineAndTheFileIsCurrent) {
 TEST(FileHandler, ModesDelayAndReopening) {
     TempDir dir;
     std::string name = (dir.path() / "app.log").string();
-    {
-        std::ofstream(name) << "old\n";
-    }
+    { std::ofstream(name) << "old\n"; }
     auto append = std::make_shared<FileHandler>(name);
     Logger& log = testing::logger_for("modes", append);
     log.info("appended");
     EXPECT_EQ(read_file(name), "old\nappended\n");
     append->close();
     log.info("after close");
-    EXPECT_EQ(read_file(name), "old\nappended\nafter close\n") << "a closed appending handler opens its file again";
+    EXPECT_EQ(read_file(name), "old\nappended\nafter close\n")
+        << "a closed appending handler opens its file again";
 
     auto truncate = std::make_shared<FileHandler>(name, FileHandler::Options{.mode = "w"});
     EXPECT_EQ(read_file(name), "");
@@ -88,7 +87,8 @@ TEST(FileHandler, ConcurrentRecordsStayWholeLines) {
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&log, t] {
             set_thread_name("worker-" + std::to_string(t));
-            for (int i = 0; i < records; ++i) log.info("record %d of thread %d with some padding text", i, t);
+            for (int i = 0; i < records; ++i)
+                log.info("record %d of thread %d with some padding text", i, t);
         });
     }
     for (auto& w : workers) w.join();

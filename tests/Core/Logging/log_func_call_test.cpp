@@ -27,8 +27,9 @@ TEST(LogFuncCall, LogsThePassedArgumentsWithConfidentialOnesHidden) {
         });
     EXPECT_EQ(login(std::string("ann"), App::ConfidentialStr("s3cret")), 6u);
     EXPECT_EQ(received.as_text(), "s3cret") << "the function gets the real value";
-    EXPECT_EQ(plain(handler->lines),
-              (std::vector<std::string>{"calling login(**{'user': 'ann', 'password': '********'})"}));
+    EXPECT_EQ(
+        plain(handler->lines),
+        (std::vector<std::string>{"calling login(**{'user': 'ann', 'password': '********'})"}));
 
     auto nop = log_func_call(log, "nop", {})([] {});
     nop();
@@ -54,7 +55,8 @@ TEST(LogFuncCall, WithDebugOffNothingIsConvertedOrLogged) {
     log.setLevel(DEBUG);
     traced(Counted{&conversions});
     EXPECT_EQ(conversions, 1);
-    EXPECT_EQ(plain(handler->lines), (std::vector<std::string>{"calling work(**{'item': 'counted'})"}));
+    EXPECT_EQ(plain(handler->lines),
+              (std::vector<std::string>{"calling work(**{'item': 'counted'})"}));
 }
 
 TEST(LogFuncCall, FailuresPassThroughAndExtraArgumentsFailBeforeTheCall) {

@@ -19,7 +19,8 @@ using testing::CaptureHandler;
 TEST(Logger, EffectiveLevelComesFromTheNearestAncestorWithALevel) {
     Logger& leaf = get_logger("lt1.a.b.c");
     Logger& top = get_logger("lt1.a");
-    EXPECT_EQ(leaf.parent(), &top) << "an existing ancestor is the parent, not the missing one between";
+    EXPECT_EQ(leaf.parent(), &top)
+        << "an existing ancestor is the parent, not the missing one between";
     top.setLevel(INFO);
     EXPECT_EQ(leaf.getEffectiveLevel(), INFO);
     Logger& middle = get_logger("lt1.a.b");
@@ -48,7 +49,8 @@ TEST(Logger, RecordsPropagateToAncestorHandlersUntilPropagateIsOff) {
 
     grandchild.info("info %d", 1);
     grandchild.warning("warning %d", 2);
-    EXPECT_EQ(child_handler->lines, (std::vector<std::string>{"warning 2"})) << "the handler's level filters";
+    EXPECT_EQ(child_handler->lines, (std::vector<std::string>{"warning 2"}))
+        << "the handler's level filters";
     EXPECT_EQ(parent_handler->lines, (std::vector<std::string>{"info 1", "warning 2"}));
 
     child.propagate = false;
@@ -100,8 +102,8 @@ Value to_value(const Counted& c) {
 TEST(Logger, ArgumentsOfManyKindsBecomeValues) {
     auto [log, handler] = capture("kinds");
     int conversions = 0;
-    log.info("%s|%s|%s|%s|%r", std::filesystem::path("a/b"), std::optional<int>(), std::optional<int>(3),
-             Counted{&conversions}, std::string("q"));
+    log.info("%s|%s|%s|%s|%r", std::filesystem::path("a/b"), std::optional<int>(),
+             std::optional<int>(3), Counted{&conversions}, std::string("q"));
     EXPECT_EQ(handler->lines, (std::vector<std::string>{"a/b|None|3|counted|'q'"}));
     log.debug("%s", Counted{&conversions});
     log.setLevel(INFO);
@@ -125,7 +127,8 @@ TEST(Logger, MessageFunctionRunsOnlyWhenEnabledAndEachUseIsARecord) {
     EXPECT_EQ(handler->lines, (std::vector<std::string>{"-----", "second 2"}));
     ASSERT_EQ(handler->records.size(), 2u);
     for (const auto& r : handler->records) {
-        EXPECT_EQ(r.lineno, line) << "both records point at the call, not into the message function";
+        EXPECT_EQ(r.lineno, line)
+            << "both records point at the call, not into the message function";
         EXPECT_EQ(r.levelno, INFO);
         EXPECT_EQ(r.funcName, "TestBody");
     }
@@ -133,7 +136,9 @@ TEST(Logger, MessageFunctionRunsOnlyWhenEnabledAndEachUseIsARecord) {
 
 TEST(Logger, MessageFunctionMayReceiveTheArguments) {
     auto [log, handler] = capture("function-args");
-    log.info([](const LogCall& emit, std::span<const Value> args) { emit("%s and %s", args[1], args[0]); }, 1, "b");
+    log.info([](const LogCall& emit,
+                std::span<const Value> args) { emit("%s and %s", args[1], args[0]); },
+             1, "b");
     EXPECT_EQ(handler->lines, (std::vector<std::string>{"b and 1"}));
     EXPECT_THROW(log.info([](const LogCall&) {}, 1), TypeError);
 }
@@ -155,7 +160,8 @@ TEST(Logger, AttachedFailureAndStackAreAppended) {
     EXPECT_EQ(handler->lines.back(), "no failure");
 
     log.info("with stack", stack_info);
-    EXPECT_TRUE(handler->lines.back().starts_with("with stack\nStack (most recent call last):\n")) << handler->lines.back();
+    EXPECT_TRUE(handler->lines.back().starts_with("with stack\nStack (most recent call last):\n"))
+        << handler->lines.back();
 }
 
 TEST(Logger, ExtraAddsFieldsButNotStandardOnes) {
@@ -178,8 +184,10 @@ TEST(Logger, FailureWhileEmittingIsReportedOnStandardErrorAndLoggingGoesOn) {
     log.info("next");
     EXPECT_EQ(handler->lines, (std::vector<std::string>{"next"}));
     EXPECT_TRUE(err.text().starts_with("--- Logging error ---\n")) << err.text();
-    EXPECT_NE(err.text().find("%d format: a real number is required, not str"), std::string::npos) << err.text();
-    EXPECT_NE(err.text().find("Message: '%d items'\nArguments: ('three',)\n"), std::string::npos) << err.text();
+    EXPECT_NE(err.text().find("%d format: a real number is required, not str"), std::string::npos)
+        << err.text();
+    EXPECT_NE(err.text().find("Message: '%d items'\nArguments: ('three',)\n"), std::string::npos)
+        << err.text();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace Core::Logging::testing {
 
 class RootLoggingTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         Logger& root = root_logger();
         for (const auto& h : root.handlers()) h->close();

@@ -101,7 +101,8 @@ TEST(ConsoleModes, StreamModeFollowsTheFlags) {
     };
     const Case cases[] = {
         {true, false, true, true, 15},
-        {false, false, false, true, ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN},
+        {false, false, false, true,
+         ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN},
         {true, true, true, false, ENABLE_WRAP_AT_EOL_OUTPUT | ENABLE_PROCESSED_OUTPUT},
         {false, true, false, false, 0},
     };
@@ -138,7 +139,7 @@ using test_support::ScopedEnv;
 
 // Puts `fd` in place of the process's standard output while alive.
 class ScopedStdout {
-public:
+  public:
     explicit ScopedStdout(int fd) : saved_(::dup(STDOUT_FILENO)) {
         std::fflush(stdout);
         ::dup2(fd, STDOUT_FILENO);
@@ -149,13 +150,13 @@ public:
         ::close(saved_);
     }
 
-private:
+  private:
     int saved_;
 };
 
 // A pseudo terminal of the given size; its terminal side is `terminal()`.
 class PseudoTerminal {
-public:
+  public:
     PseudoTerminal(unsigned short columns, unsigned short lines) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
@@ -174,18 +175,18 @@ public:
     bool ok() const { return terminal_ >= 0; }
     int terminal() const { return terminal_; }
 
-private:
+  private:
     int master_ = -1;
     int terminal_ = -1;
 };
 
 class RedirectedFile {
-public:
+  public:
     RedirectedFile() : file_(std::tmpfile()) {}
     ~RedirectedFile() { std::fclose(file_); }
     int fd() const { return ::fileno(file_); }
 
-private:
+  private:
     std::FILE* file_;
 };
 

@@ -12,7 +12,9 @@ namespace {
 struct Inner {
     std::int64_t n = 0;
     std::optional<std::string> label;
-    static constexpr auto fields() { return std::tuple{field("n", &Inner::n), field("label", &Inner::label)}; }
+    static constexpr auto fields() {
+        return std::tuple{field("n", &Inner::n), field("label", &Inner::label)};
+    }
     friend bool operator==(const Inner&, const Inner&) = default;
 };
 
@@ -28,7 +30,9 @@ struct Entries {
     using key_type = FileTools::RelPath;
     using mapped_type = Inner;
     std::vector<std::pair<FileTools::RelPath, Inner>> items;
-    void insert_or_assign(FileTools::RelPath k, Inner v) { items.emplace_back(std::move(k), std::move(v)); }
+    void insert_or_assign(FileTools::RelPath k, Inner v) {
+        items.emplace_back(std::move(k), std::move(v));
+    }
     auto begin() const { return items.begin(); }
     auto end() const { return items.end(); }
     friend bool operator==(const Entries&, const Entries&) = default;
@@ -40,8 +44,8 @@ struct Outer {
     std::optional<Tag> tag;
     Entries entries;
     static constexpr auto fields() {
-        return std::tuple{field("name", &Outer::name), field("inner", &Outer::inner), field("tag", &Outer::tag),
-                          field("entries", &Outer::entries)};
+        return std::tuple{field("name", &Outer::name), field("inner", &Outer::inner),
+                          field("tag", &Outer::tag), field("entries", &Outer::entries)};
     }
     friend bool operator==(const Outer&, const Outer&) = default;
 };
@@ -58,7 +62,8 @@ Mapping good_data() {
     return Mapping{{"name", "x"},
                    {"inner", Mapping{{"n", 1}, {"label", Value()}}},
                    {"tag", "blue"},
-                   {"entries", Mapping{{"b/c", Mapping{{"n", 2}, {"label", "two"}}}, {"a", Mapping{{"n", 3}, {"label", Value()}}}}}};
+                   {"entries", Mapping{{"b/c", Mapping{{"n", 2}, {"label", "two"}}},
+                                       {"a", Mapping{{"n", 3}, {"label", Value()}}}}}};
 }
 
 TEST(Converter, RoundTripKeepsOrderAndKinds) {
@@ -81,7 +86,8 @@ TEST(Converter, ReportsEveryProblemWithItsPlace) {
     } cases[] = {
         {"not a mapping", Sequence{1}, {{"$", "expected a mapping, got list"}}},
         {"missing optional member",
-         Mapping{{"name", "x"}, {"inner", Mapping{{"n", 1}}}, {"tag", Value()}, {"entries", Mapping{}}},
+         Mapping{
+             {"name", "x"}, {"inner", Mapping{{"n", 1}}}, {"tag", Value()}, {"entries", Mapping{}}},
          {{"$.inner.label", "required field missing"}}},
         {"extra members at two levels",
          Mapping{{"name", "x"},
@@ -92,7 +98,10 @@ TEST(Converter, ReportsEveryProblemWithItsPlace) {
                  {"r", 2}},
          {{"$.inner", "extra fields found (z)"}, {"$", "extra fields found (q, r)"}}},
         {"wrong kinds",
-         Mapping{{"name", 5}, {"inner", Mapping{{"n", "1"}, {"label", 2}}}, {"tag", "green"}, {"entries", Mapping{}}},
+         Mapping{{"name", 5},
+                 {"inner", Mapping{{"n", "1"}, {"label", 2}}},
+                 {"tag", "green"},
+                 {"entries", Mapping{}}},
          {{"$.name", "expected str, got int"},
           {"$.inner.n", "expected int, got str"},
           {"$.inner.label", "expected str, got int"},
@@ -101,8 +110,10 @@ TEST(Converter, ReportsEveryProblemWithItsPlace) {
          Mapping{{"name", "x"},
                  {"inner", Mapping{{"n", 1}, {"label", Value()}}},
                  {"tag", Value()},
-                 {"entries", Mapping{{"/abs", Mapping{{"n", 1}, {"label", Value()}}}, {"ok", Mapping{{"n", true}, {"label", Value()}}}}}},
-         {{"$.entries['/abs']", "'/abs' is not a relative path"}, {"$.entries['ok'].n", "expected int, got bool"}}},
+                 {"entries", Mapping{{"/abs", Mapping{{"n", 1}, {"label", Value()}}},
+                                     {"ok", Mapping{{"n", true}, {"label", Value()}}}}}},
+         {{"$.entries['/abs']", "'/abs' is not a relative path"},
+          {"$.entries['ok'].n", "expected int, got bool"}}},
     };
     const Converter c = strict();
     for (const Case& k : cases) {
@@ -128,8 +139,10 @@ TEST(Converter, ErrorTextAndTransformation) {
         FAIL() << "structured";
     } catch (const StructureError& e) {
         EXPECT_EQ(transform_error(e),
-                  (std::vector<std::string>{"required field missing @ $.n", "expected str, got int @ $.label"}));
-        EXPECT_NE(std::string(e.what()).find("required field missing @ $.n\n  expected str, got int @ $.label"),
+                  (std::vector<std::string>{"required field missing @ $.n",
+                                            "expected str, got int @ $.label"}));
+        EXPECT_NE(std::string(e.what()).find(
+                      "required field missing @ $.n\n  expected str, got int @ $.label"),
                   std::string::npos)
             << e.what();
     }

@@ -23,7 +23,8 @@ TEST(DateTimeText, FractionAndOffsetRules) {
         {dt(2023, 5, 17, 14, 3, 22, 5000, 0), "2023-05-17 14:03:22.005+00:00"},
         {dt(2023, 5, 17, 14, 3, 22, 5001, 0), "2023-05-17 14:03:22.005001+00:00"},
         {dt(2023, 5, 17, 14, 3, 22, 120000, -19800), "2023-05-17 14:03:22.120-05:30"},
-        {dt(1999, 12, 31, 23, 59, 59, 1, 3600 + 30 * 60 + 15), "1999-12-31 23:59:59.000001+01:30:15"},
+        {dt(1999, 12, 31, 23, 59, 59, 1, 3600 + 30 * 60 + 15),
+         "1999-12-31 23:59:59.000001+01:30:15"},
         {dt(2024, 2, 29, 0, 0, 0, 0, std::nullopt), "2024-02-29 00:00:00"},
     };
     for (const Case& c : cases) {
@@ -105,8 +106,8 @@ TEST(DateTimeText, RefusesValuesThatAreNotText) {
 }
 
 TEST(DateTimeText, ConvertsToAGivenZone) {
-    const DateTime parsed =
-        structure_datetime_from_iso(Value("2023-12-31 23:30:00.25+01:00"), fixed_offset_zone(-3 * 3600));
+    const DateTime parsed = structure_datetime_from_iso(Value("2023-12-31 23:30:00.25+01:00"),
+                                                        fixed_offset_zone(-3 * 3600));
     EXPECT_EQ(parsed, dt(2023, 12, 31, 19, 30, 0, 250000, -3 * 3600));
     // Without an offset the text counts as UTC.
     EXPECT_EQ(structure_datetime_from_iso(Value("2024-01-01 00:30:00"), fixed_offset_zone(3600)),

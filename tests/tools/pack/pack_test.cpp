@@ -21,7 +21,7 @@ using zazodeverovev::test_support::TempDir;
 const std::string PACKER = VERUVIZAVER_BINARY_DIR "/src/veruvizaver-pack";
 
 class PackRun : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
 #ifdef _WIN32
         GTEST_SKIP() << "runs the programs through a POSIX shell with its tools";
@@ -32,11 +32,14 @@ protected:
 
     /// Runs a command line in the test's directory with the test's zone.
     RunResult run(const std::string& command) {
-        return zazodeverovev::test_support::run("cd " + shell_quote(tmp_.path().string()) + " && env HOME=" +
-                                                shell_quote((tmp_.path() / "home").string()) +
-                                                " TZ=Europe/Warsaw " + command + " 2>&1");
+        return zazodeverovev::test_support::run(
+            "cd " + shell_quote(tmp_.path().string()) +
+            " && env HOME=" + shell_quote((tmp_.path() / "home").string()) + " TZ=Europe/Warsaw " +
+            command + " 2>&1");
     }
-    RunResult pack(const std::string& arguments) { return run(shell_quote(PACKER) + " " + arguments); }
+    RunResult pack(const std::string& arguments) {
+        return run(shell_quote(PACKER) + " " + arguments);
+    }
 
     /// Installs `out` with the program, as if it were shipped beside it.
     RunResult install(const fs::path& out, const fs::path& dest) {
@@ -55,7 +58,8 @@ protected:
         tmp_.write("src/big/large.txt", large);
         tmp_.write("src/a.exe", std::string("MZ\x90\x00 small program", 18));
         tmp_.write("src/empty.dat", "");
-        Core::FileTools::set_file_mtime(tmp_.path() / "src/a.exe", {{2023, 7, 1}, {12, 0, 0, 250000, 0}});
+        Core::FileTools::set_file_mtime(tmp_.path() / "src/a.exe",
+                                        {{2023, 7, 1}, {12, 0, 0, 250000, 0}});
     }
 
     TempDir tmp_;
@@ -66,7 +70,8 @@ TEST_F(PackRun, DirectoryToTarXzInBlocksThatExtractInstalls) {
     const RunResult r = pack("src out --app-name Demo --version 3.1 --patch rc2");
     ASSERT_EQ(r.exit_code, 0) << r.output;
     const auto bytes = fs::file_size(tmp_.path() / "src/big/large.txt") + 18;
-    EXPECT_EQ(r.output, "Packed 3 files (" + std::to_string(bytes) + " bytes) into out/binaries.tar.xz\n");
+    EXPECT_EQ(r.output,
+              "Packed 3 files (" + std::to_string(bytes) + " bytes) into out/binaries.tar.xz\n");
 
     const auto m = zazodeverovev::impl::read_manifest_file(tmp_.path() / "out/manifest.json");
     EXPECT_EQ(m.app_name, "Demo");
@@ -77,8 +82,10 @@ TEST_F(PackRun, DirectoryToTarXzInBlocksThatExtractInstalls) {
     for (const auto& [name, info] : m.binaries) names.push_back(name.str());
     EXPECT_EQ(names, (std::vector<std::string>{"a.exe", "big/large.txt", "empty.dat"}));
     // The time of a summer day in Warsaw carries +02:00.
-    EXPECT_EQ(m.binaries.find(RelPath("a.exe"))->mtime, (Core::DateTime{{2023, 7, 1}, {14, 0, 0, 250000, 7200}}));
-    const RunResult hashes = run("xxhsum -H64 src/a.exe src/big/large.txt src/empty.dat | cut -d' ' -f1");
+    EXPECT_EQ(m.binaries.find(RelPath("a.exe"))->mtime,
+              (Core::DateTime{{2023, 7, 1}, {14, 0, 0, 250000, 7200}}));
+    const RunResult hashes =
+        run("xxhsum -H64 src/a.exe src/big/large.txt src/empty.dat | cut -d' ' -f1");
     std::string expected;
     for (const auto& [name, info] : m.binaries) expected += info.hash + "\n";
     EXPECT_EQ(hashes.output, expected);
@@ -91,7 +98,8 @@ TEST_F(PackRun, DirectoryToTarXzInBlocksThatExtractInstalls) {
     EXPECT_EQ(installed.exit_code, 0) << installed.output;
     for (const char* name : {"a.exe", "big/large.txt", "empty.dat"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(TempDir::read_file(tmp_.path() / "dest" / name), TempDir::read_file(tmp_.path() / "src" / name));
+        EXPECT_EQ(TempDir::read_file(tmp_.path() / "dest" / name),
+                  TempDir::read_file(tmp_.path() / "src" / name));
         EXPECT_EQ(Core::FileTools::get_file_utc_mtime(tmp_.path() / "dest" / name),
                   Core::FileTools::get_file_utc_mtime(tmp_.path() / "src" / name));
     }
@@ -160,8 +168,10 @@ TEST_F(PackRun, FailuresAndTheirExitCodes) {
     } cases[] = {
         {"twice.json out", 1, "Two files would be packed as d/a.txt: x/a.txt and y/a.txt\n"},
         {"nothing out", 1, "No files to pack in nothing\n"},
-        {"x out --type zip", 2, "Error: Invalid value for '--type': 'zip' is not one of 'lzma', '7zip'.\n"},
-        {"x out --version 3", 2, "Error: Invalid value for '--version': '3' is not a version of the form MAJOR.MINOR.\n"},
+        {"x out --type zip", 2,
+         "Error: Invalid value for '--type': 'zip' is not one of 'lzma', '7zip'.\n"},
+        {"x out --version 3", 2,
+         "Error: Invalid value for '--version': '3' is not a version of the form MAJOR.MINOR.\n"},
         {"missing out", 2, "Error: Invalid value for 'SOURCE': Path 'missing' does not exist.\n"},
     };
     for (const Case& c : cases) {

@@ -13,7 +13,8 @@ namespace {
 using test_support::run_veruvizaver;
 using test_support::RunOptions;
 
-std::string usage_failure(const std::string& usage, const std::string& help, const std::string& error) {
+std::string usage_failure(const std::string& usage, const std::string& help,
+                          const std::string& error) {
     return "Usage: " + usage + "\nTry '" + help + "' for help.\n\nError: " + error + "\n";
 }
 
@@ -25,16 +26,19 @@ TEST(Program, UsageFailuresPrintUsageHintAndErrorWithCode2) {
         std::vector<std::string> args;
         std::string expected;
     } cases[] = {
-        {{"force"}, usage_failure(kGroupUsage, "veruvizaver -h",
-                                  "force is ambiguous (matches are: force-error and force-user-error)")},
+        {{"force"},
+         usage_failure(kGroupUsage, "veruvizaver -h",
+                       "force is ambiguous (matches are: force-error and force-user-error)")},
         {{"ext", "D"}, usage_failure(kGroupUsage, "veruvizaver -h", "No such command 'ext'.")},
         {{"e", "D"}, usage_failure(kGroupUsage, "veruvizaver -h", "No such command 'e'.")},
-        {{"extract"}, usage_failure(kExtractUsage, "veruvizaver extract --help",
-                                    "Missing argument 'DEST_DIR'.")},
-        {{"extract", "D", "-v"}, usage_failure(kExtractUsage, "veruvizaver extract --help",
-                                               "No such option: -v")},
-        {{"extract", "D", "E"}, usage_failure(kExtractUsage, "veruvizaver extract --help",
-                                              "Got unexpected extra argument (E)")},
+        {{"extract"},
+         usage_failure(kExtractUsage, "veruvizaver extract --help",
+                       "Missing argument 'DEST_DIR'.")},
+        {{"extract", "D", "-v"},
+         usage_failure(kExtractUsage, "veruvizaver extract --help", "No such option: -v")},
+        {{"extract", "D", "E"},
+         usage_failure(kExtractUsage, "veruvizaver extract --help",
+                       "Got unexpected extra argument (E)")},
         {{"--help", "--advanced-help"},
          usage_failure(kGroupUsage, "veruvizaver -h",
                        "'--help' is mutually exclusive with '--advanced-help'")},
@@ -44,17 +48,21 @@ TEST(Program, UsageFailuresPrintUsageHintAndErrorWithCode2) {
         {{"--advanced-help", "-h"},
          usage_failure(kGroupUsage, "veruvizaver -h",
                        "'--advanced-help' is mutually exclusive with '--help'")},
-        {{"--log-file"}, usage_failure(kGroupUsage, "veruvizaver -h",
-                                       "Option '--log-file' requires an argument.")},
-        {{"--verbos", "nop"}, usage_failure(kGroupUsage, "veruvizaver -h",
-                                            "No such option: --verbos (Possible options: --verbose, --no-verbose)")},
-        {{"--debug-logging"}, usage_failure(kGroupUsage, "veruvizaver -h",
-                                            "No such option: --debug-logging (Possible options: --debug-logging-config, --debug)")},
+        {{"--log-file"},
+         usage_failure(kGroupUsage, "veruvizaver -h", "Option '--log-file' requires an argument.")},
+        {{"--verbos", "nop"},
+         usage_failure(kGroupUsage, "veruvizaver -h",
+                       "No such option: --verbos (Possible options: --verbose, --no-verbose)")},
+        {{"--debug-logging"},
+         usage_failure(kGroupUsage, "veruvizaver -h",
+                       "No such option: --debug-logging (Possible options: --debug-logging-config, "
+                       "--debug)")},
         {{"-v"}, usage_failure(kGroupUsage, "veruvizaver -h", "Missing command.")},
-        {{"nop", "extra"}, usage_failure("veruvizaver nop [OPTIONS]", "veruvizaver nop --help",
-                                         "Got unexpected extra argument (extra)")},
-        {{"\xff\xfe"}, usage_failure(kGroupUsage, "veruvizaver -h",
-                                     "Argument '\\xff\\xfe' is not valid UTF-8.")},
+        {{"nop", "extra"},
+         usage_failure("veruvizaver nop [OPTIONS]", "veruvizaver nop --help",
+                       "Got unexpected extra argument (extra)")},
+        {{"\xff\xfe"},
+         usage_failure(kGroupUsage, "veruvizaver -h", "Argument '\\xff\\xfe' is not valid UTF-8.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -149,12 +157,12 @@ TEST(Program, AdvancedHelp) {
     size_t options = at("Options:\n\n");
     size_t advanced = at("Advanced options:\n\n");
     size_t commands = at("Commands:\n\n  extract  Extract Tessel binaries\n");
-    size_t advanced_commands = at(
-        "Advanced commands:\n\n"
-        "  nop                     Don't do anything\n"
-        "  force-error             Raise test exception\n"
-        "  force-user-error        Raise test exception\n"
-        "  raise-stop-and-explore  Raise StopAndExplore exception\n");
+    size_t advanced_commands =
+        at("Advanced commands:\n\n"
+           "  nop                     Don't do anything\n"
+           "  force-error             Raise test exception\n"
+           "  force-user-error        Raise test exception\n"
+           "  raise-stop-and-explore  Raise StopAndExplore exception\n");
     size_t epilog = at("  Use 'veruvizaver COMMAND --help' to get help for COMMAND.\n");
     EXPECT_LT(options, advanced);
     EXPECT_LT(advanced, commands);
@@ -192,14 +200,14 @@ TEST(Program, UserErrorIsBrightRedOnATerminalAndPlainWhenPiped) {
     EXPECT_EQ(piped.err, "");
     EXPECT_EQ(piped.exit_code, 1);
 
-    auto terminal = run_veruvizaver({"force-user-error"},
-                                    RunOptions{.env = {{"VYR_STDOUT_IS_TERMINAL", "1"}}});
+    auto terminal =
+        run_veruvizaver({"force-user-error"}, RunOptions{.env = {{"VYR_STDOUT_IS_TERMINAL", "1"}}});
     EXPECT_EQ(terminal.out, "\x1b[31m\x1b[1mTest UserError\x1b[0m\n");
     EXPECT_EQ(terminal.exit_code, 1);
 
-    auto no_color = run_veruvizaver(
-        {"force-user-error"},
-        RunOptions{.env = {{"VYR_STDOUT_IS_TERMINAL", "1"}, {"NO_COLOR", "1"}}});
+    auto no_color =
+        run_veruvizaver({"force-user-error"},
+                        RunOptions{.env = {{"VYR_STDOUT_IS_TERMINAL", "1"}, {"NO_COLOR", "1"}}});
     EXPECT_EQ(no_color.out, "Test UserError\n");
 }
 

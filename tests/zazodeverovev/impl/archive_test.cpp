@@ -37,7 +37,8 @@ using test_support::Member;
 using test_support::TempDir;
 
 FileInfo info_of(std::string_view content) {
-    return {static_cast<std::int64_t>(content.size()), Core::hashing::new_("xxh64", content)->hexdigest(),
+    return {static_cast<std::int64_t>(content.size()),
+            Core::hashing::new_("xxh64", content)->hexdigest(),
             {{2022, 2, 3}, {4, 5, 6, 7000, 3600}}};
 }
 
@@ -59,23 +60,25 @@ TEST(IsFileOk, SizeThenDigest) {
         const char* path;
         bool ok;
     } cases[] = {
-        {"right.txt", true},   {"short.txt", false},       {"other.txt", false},
-        {"dir.txt", false},    {"missing.txt", false},     {"link.txt", false},
-        {"link-dir/right.txt", false},  {"pipe.txt", false},  // and no wait for a writer
-        {"../outside.txt", false},  // never in place, and never looked at
-        {"sub/../right.txt", true}, {"missing/right.txt", false},
+        {"right.txt", true},           {"short.txt", false},
+        {"other.txt", false},          {"dir.txt", false},
+        {"missing.txt", false},        {"link.txt", false},
+        {"link-dir/right.txt", false}, {"pipe.txt", false},  // and no wait for a writer
+        {"../outside.txt", false},                           // never in place, and never looked at
+        {"sub/../right.txt", true},    {"missing/right.txt", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
 #ifdef _WIN32
-        if (std::string_view(c.path).starts_with("link") || c.path == std::string_view("pipe.txt")) continue;
+        if (std::string_view(c.path).starts_with("link") || c.path == std::string_view("pipe.txt"))
+            continue;
 #endif
         EXPECT_EQ(_is_file_ok(root, RelPath(c.path), info_of("right")), c.ok);
     }
 }
 
 class Quiet : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         was_quiet_ = Core::CmdLine::debug_ctx.quiet();
         Core::CmdLine::debug_ctx.set_quiet(true);
@@ -90,10 +93,13 @@ TEST_F(FilesToBeDecompressed, GivesTheFilesNotInPlaceInOrder) {
     TempDir dir;
     dir.write("b", "bb");
     dir.write("d", "dX");
-    FileInfos binaries{{RelPath("a"), info_of("aa")}, {RelPath("b"), info_of("bb")}, {RelPath("c"), info_of("cc")},
+    FileInfos binaries{{RelPath("a"), info_of("aa")},
+                       {RelPath("b"), info_of("bb")},
+                       {RelPath("c"), info_of("cc")},
                        {RelPath("d"), info_of("dd")}};
     std::vector<std::string> names;
-    for (const auto* entry : files_to_be_decompressed(binaries, dir.path())) names.push_back(entry->first.str());
+    for (const auto* entry : files_to_be_decompressed(binaries, dir.path()))
+        names.push_back(entry->first.str());
     EXPECT_EQ(names, (std::vector<std::string>{"a", "c", "d"}));
 }
 
@@ -117,11 +123,12 @@ TEST(TarXzArchive, TellsWhatBecameOfEveryWantedFileOnce) {
                            {RelPath("../up.txt"), info_of("up")}};
     std::vector<std::pair<std::string, std::string>> seen;  // path, failure text
     std::int64_t advanced = 0;
-    TarXzArchive(archive).extract(refs_of(wanted), dir.path() / "dest",
-                                  [&](const RelPath& path, const FileInfo& info, const std::exception_ptr& error) {
-                                      seen.emplace_back(path.str(), Core::error_text(error));
-                                      advanced += info.size;
-                                  });
+    TarXzArchive(archive).extract(
+        refs_of(wanted), dir.path() / "dest",
+        [&](const RelPath& path, const FileInfo& info, const std::exception_ptr& error) {
+            seen.emplace_back(path.str(), Core::error_text(error));
+            advanced += info.size;
+        });
     const std::vector<std::pair<std::string, std::string>> expected{
         {"first.txt", ""},
         {"dir", "the archive member is a directory, not a regular file"},
@@ -145,7 +152,7 @@ TEST(TarXzArchive, TellsWhatBecameOfEveryWantedFileOnce) {
 /// Files written by this process fail with EFBIG beyond `bytes` while it
 /// lives, instead of filling the disk.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previous_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -158,7 +165,7 @@ public:
         std::signal(SIGXFSZ, previous_);
     }
 
-private:
+  private:
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
 };
@@ -209,7 +216,8 @@ TEST(TarXzArchive, StopsReadingOnceEveryWantedFileIsOut) {
     std::mt19937 random(5);
     std::string noise(1'500'000, '\0');
     for (char& c : noise) c = static_cast<char>(random());
-    test_support::write_archive(dir.path() / "a.tar.xz", {{"wanted.txt", "here"}, {"noise.bin", noise}});
+    test_support::write_archive(dir.path() / "a.tar.xz",
+                                {{"wanted.txt", "here"}, {"noise.bin", noise}});
     if (bytes_read() < 0) GTEST_SKIP() << "the system does not count the bytes read";
     std::vector<std::string> failures;
     const std::int64_t before = bytes_read();
@@ -260,7 +268,8 @@ TEST(TarXzArchive, InterruptEndsThePassWithoutLeftovers) {
                  Core::UserBreak);
     EXPECT_EQ(done, std::vector<std::string>{"a.txt"});
     EXPECT_FALSE(fs::exists(dir.path() / "dest" / "b.txt"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "dest"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "dest"), fs::directory_iterator()),
+              1);
 }
 
 TEST(TarXzArchive, RefusesWhatIsNoTarXz) {
@@ -273,7 +282,8 @@ TEST(TarXzArchive, RefusesWhatIsNoTarXz) {
             TarXzArchive archive(dir.path() / name);
             ADD_FAILURE() << "opened";
         } catch (const ArchiveError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Cannot read tar+xz archive '" + (dir.path() / name).string() + "': ", 0),
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          "Cannot read tar+xz archive '" + (dir.path() / name).string() + "': ", 0),
                       0u)
                 << e.what();
         }
@@ -286,7 +296,8 @@ using ExtractLzma = Quiet;
 TEST_F(ExtractLzma, LogsEachFailureAndRaisesTheListOfBadFiles) {
     TempDir dir;
     const fs::path archive = dir.path() / "a.tar.xz";
-    test_support::write_archive(archive, {{"good.txt", "good"}, {"link", "", Member::Symlink, "/etc"}});
+    test_support::write_archive(archive,
+                                {{"good.txt", "good"}, {"link", "", Member::Symlink, "/etc"}});
     Manifest manifest;
     manifest.binaries = {{RelPath("good.txt"), info_of("good")},
                          {RelPath("link"), info_of("x")},
@@ -311,9 +322,10 @@ TEST_F(ExtractLzma, LogsEachFailureAndRaisesTheListOfBadFiles) {
         if (r.levelname == "ERROR") errors.push_back(r.message);
     }
     EXPECT_EQ(errors,
-              (std::vector<std::string>{"Error extracting link: the archive member is a symbolic link to '/etc'; only "
-                                        "regular files are extracted",
-                                        "Error extracting gone.txt: no member 'gone.txt' in the archive", message}));
+              (std::vector<std::string>{
+                  "Error extracting link: the archive member is a symbolic link to '/etc'; only "
+                  "regular files are extracted",
+                  "Error extracting gone.txt: no member 'gone.txt' in the archive", message}));
     ASSERT_FALSE(handler->records.empty());
     EXPECT_EQ(handler->records.front().message, "Checking existing files...");
     EXPECT_EQ(handler->records[1].message, "3 files (6 bytes) to be decompressed.");
@@ -358,7 +370,9 @@ TEST_F(ExtractLzma, AllInPlaceGivesZeroButTheArchiveIsOpenedFirst) {
     manifest.binaries = {{RelPath("a.txt"), info_of("a")}};
     test_support::write_archive(dir.path() / "a.tar.xz", {{"a.txt", "a"}});
     EXPECT_EQ(_extract_lzma_archive(dir.path() / "a.tar.xz", dir.path() / "dest", manifest), 0u);
-    EXPECT_THROW(_extract_lzma_archive(dir.path() / "missing.tar.xz", dir.path() / "dest", manifest), Core::OSError);
+    EXPECT_THROW(
+        _extract_lzma_archive(dir.path() / "missing.tar.xz", dir.path() / "dest", manifest),
+        Core::OSError);
 }
 
 TEST(ExtractArchive, TableOfExtractors) {

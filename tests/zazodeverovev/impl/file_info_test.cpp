@@ -21,7 +21,8 @@ TEST(GetFileInfo, TimeInTheLocalZoneSizeAndDigest) {
     Core::FileTools::set_file_mtime(winter, {{2023, 1, 15}, {23, 30, 0, 5000, std::nullopt}});
     ::test_support::ScopedTimeZone zone("Europe/Warsaw");
     const GetFileInfo get_file_info;
-    EXPECT_EQ(get_file_info(summer), (FileInfo{0, "ef46db3751d8e999", {{2023, 7, 1}, {14, 0, 0, 250000, 7200}}}));
+    EXPECT_EQ(get_file_info(summer),
+              (FileInfo{0, "ef46db3751d8e999", {{2023, 7, 1}, {14, 0, 0, 250000, 7200}}}));
     const FileInfo w = get_file_info(winter);
     EXPECT_EQ(w.size, 7);
     EXPECT_EQ(w.hash.size(), 16u);

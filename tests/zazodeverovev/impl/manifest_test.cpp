@@ -84,7 +84,8 @@ TEST(ManifestFile, EmptyBinariesAndNullArchiveType) {
     m.app_name = "x";
     m.archive_file = RelPath("a.7z");
     const std::string text = to_json(m);
-    EXPECT_NE(text.find("\"archive_type\": null,\n    \"binaries\": {}\n}"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"archive_type\": null,\n    \"binaries\": {}\n}"), std::string::npos)
+        << text;
     EXPECT_EQ(from_json<Manifest>(text), m);
 }
 
@@ -159,7 +160,8 @@ TEST(ManifestFile, RefusesWhatIsNotAManifest) {
 TEST(ManifestFile, ArchiveTypes) {
     for (const char* type : {"7zip", "lzma"}) {
         SCOPED_TRACE(type);
-        const Manifest m = from_json<Manifest>(sample_with(R"("lzma")", std::string("\"") + type + "\""));
+        const Manifest m =
+            from_json<Manifest>(sample_with(R"("lzma")", std::string("\"") + type + "\""));
         EXPECT_EQ(m.archive_type->text(), type);
     }
     EXPECT_FALSE(from_json<Manifest>(sample_with(R"("lzma")", "null")).archive_type.has_value());
@@ -248,7 +250,10 @@ TEST(InstallerManifest, RoundTripAndFormat) {
     const auto file = dir.path() / "installed.json";
     zazodeverovev_installer::impl::write_manifest_file(file, m);
     const std::string text = dir.read("installed.json");
-    EXPECT_EQ(text.rfind("{\n    \"parent_app\": \"Tessel\",\n    \"app_version\": {\n        \"major\": 1,", 0), 0u)
+    EXPECT_EQ(
+        text.rfind(
+            "{\n    \"parent_app\": \"Tessel\",\n    \"app_version\": {\n        \"major\": 1,", 0),
+        0u)
         << text;
     EXPECT_EQ(zazodeverovev_installer::impl::read_manifest_file(file), m);
     // A binaries manifest is not an installer manifest.
@@ -259,8 +264,9 @@ TEST(InstallerManifest, RoundTripAndFormat) {
     } catch (const Core::Error& e) {
         ASSERT_NE(Core::error_cast<StructureError>(e.cause()), nullptr);
         EXPECT_EQ(Core::structuring::transform_error(*Core::error_cast<StructureError>(e.cause())),
-                  (std::vector<std::string>{"required field missing @ $.parent_app",
-                                            "extra fields found (app_name, archive_file, archive_type) @ $"}));
+                  (std::vector<std::string>{
+                      "required field missing @ $.parent_app",
+                      "extra fields found (app_name, archive_file, archive_type) @ $"}));
     }
 }
 

@@ -28,7 +28,8 @@ using test_support::TempDir;
 std::span<const std::byte> bytes(std::string_view text) { return std::as_bytes(std::span(text)); }
 
 std::size_t entries_in(const fs::path& dir) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
 /// Writes `content` as the file `rel` below `root` through a fresh
@@ -45,8 +46,8 @@ TEST(ContainedPath, ResolvesDotDotOrRefuses) {
         const char* path;
         std::optional<std::string> inside;
     } cases[] = {
-        {"a/b", "a/b"}, {"a/../b", "b"}, {"a/b/../../c", "c"}, {"a/..", "."}, {"..", std::nullopt},
-        {"../a", std::nullopt}, {"a/../../b", std::nullopt},
+        {"a/b", "a/b"},       {"a/../b", "b"},        {"a/b/../../c", "c"},        {"a/..", "."},
+        {"..", std::nullopt}, {"../a", std::nullopt}, {"a/../../b", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -66,9 +67,15 @@ TEST(TemporaryFileName, NamesItsProcess) {
         const char* name;
         std::optional<unsigned long> owner;
     } cases[] = {
-        {".vvz-123-4.tmp", 123}, {".vvz-1-1.tmp", 1},     {".vvz-123-4.tmp.x", std::nullopt},
-        {"vvz-123-4.tmp", std::nullopt}, {".vvz-x-4.tmp", std::nullopt}, {".vvz-123.tmp", std::nullopt},
-        {".vvz--4.tmp", std::nullopt},   {".vvz-0123-4.tmp", std::nullopt}, {".vvz-+12-4.tmp", std::nullopt},
+        {".vvz-123-4.tmp", 123},
+        {".vvz-1-1.tmp", 1},
+        {".vvz-123-4.tmp.x", std::nullopt},
+        {"vvz-123-4.tmp", std::nullopt},
+        {".vvz-x-4.tmp", std::nullopt},
+        {".vvz-123.tmp", std::nullopt},
+        {".vvz--4.tmp", std::nullopt},
+        {".vvz-0123-4.tmp", std::nullopt},
+        {".vvz-+12-4.tmp", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,9 +133,12 @@ TEST(OutputFile, NeverLeavesTheRoot) {
         std::string message;
     } cases[] = {
         {"../escape.txt", "'../escape.txt' lies outside the destination directory"},
-        {"link/x.txt", (dir.path() / "root/link").string() + " is a symbolic link; it is not followed"},
-        {"link/new/x.txt", (dir.path() / "root/link").string() + " is a symbolic link; it is not followed"},
-        {"file-link/x.txt", (dir.path() / "root/file-link").string() + " is a symbolic link; it is not followed"},
+        {"link/x.txt",
+         (dir.path() / "root/link").string() + " is a symbolic link; it is not followed"},
+        {"link/new/x.txt",
+         (dir.path() / "root/link").string() + " is a symbolic link; it is not followed"},
+        {"file-link/x.txt",
+         (dir.path() / "root/file-link").string() + " is a symbolic link; it is not followed"},
         {"file/x.txt", "[Errno 20] Not a directory: '" + (dir.path() / "root/file").string() + "'"},
         {"a/..", "'a/..' names no file"},
     };
@@ -200,7 +210,8 @@ TEST(OutputFile, StaleTemporaryFilesOfEndedProcessesAreRemovedWhereItWrites) {
     ::waitpid(child, nullptr, 0);
     const std::string ended = ".vvz-" + std::to_string(child) + "-3.tmp";
     const std::string own = ".vvz-" + std::to_string(::getpid()) + "-999999.tmp";
-    for (const std::string& name : {ended, own, std::string(".vvz-1-1.tmp"), std::string("other.tmp")}) {
+    for (const std::string& name :
+         {ended, own, std::string(".vvz-1-1.tmp"), std::string("other.tmp")}) {
         dir.write("root/sub/" + name, "left");
         dir.write("root/untouched/" + name, "left");
     }
@@ -232,7 +243,8 @@ TEST(OutputFile, DirectorySwappedForALinkInALoopNeverLeadsOutside) {
     std::thread attacker([&] {
         const std::string a = (root / "sub").string(), b = (root / "swap").string();
         while (!stop) {
-            if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+            if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0)
+                ++swaps;
         }
     });
     long written = 0, refused = 0;

@@ -26,25 +26,38 @@ TEST(FormatInLines, Table) {
         std::optional<std::string_view> plural;
         std::string message;
     } cases[] = {
-        {"two files", "Failed to decompress:", {"bin/a.dll", "c.exe"}, 20, std::nullopt,
+        {"two files",
+         "Failed to decompress:",
+         {"bin/a.dll", "c.exe"},
+         20,
+         std::nullopt,
          lines({"Failed to decompress: 2 files:", "    bin/a.dll", "    c.exe"})},
-        {"one file", "Failed to decompress:", {"d"}, 20, std::nullopt, lines({"Failed to decompress: 1 file:", "    d"})},
+        {"one file",
+         "Failed to decompress:",
+         {"d"},
+         20,
+         std::nullopt,
+         lines({"Failed to decompress: 1 file:", "    d"})},
         {"no prefix", "", {"a"}, std::nullopt, std::nullopt, lines({"1 file:", "    a"})},
         {"head alone", "Bad:", numbered(3), 1, std::nullopt, "Bad: 3 files"},
-        {"given plural", "Bad:", numbered(2), std::nullopt, "filez", lines({"Bad: 2 filez:", "    f1", "    f2"})},
-        {"exactly the limit", "P", numbered(3), 3, std::nullopt, lines({"P 3 files:", "    f1", "    f2", "    f3"})},
+        {"given plural", "Bad:", numbered(2), std::nullopt, "filez",
+         lines({"Bad: 2 filez:", "    f1", "    f2"})},
+        {"exactly the limit", "P", numbered(3), 3, std::nullopt,
+         lines({"P 3 files:", "    f1", "    f2", "    f3"})},
         {"one over the limit", "P", numbered(4), 3, std::nullopt,
          lines({"P 4 files:", "    f1", "    f2", "    and 2 files more"})},
         {"none", "P", {}, 20, std::nullopt, "P 0 files:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(format_in_lines(c.prefix, c.items, ":", c.max_lines, "file", c.plural), c.message);
+        EXPECT_EQ(format_in_lines(c.prefix, c.items, ":", c.max_lines, "file", c.plural),
+                  c.message);
     }
 }
 
 TEST(FormatInLines, TwentyFiveBadFilesGiveTwentyOneLines) {
-    const std::string message = format_in_lines("Failed to decompress:", numbered(25), ":", 20, "file");
+    const std::string message =
+        format_in_lines("Failed to decompress:", numbered(25), ":", 20, "file");
     std::vector<std::string> expected{"Failed to decompress: 25 files:"};
     for (int i = 1; i <= 19; ++i) expected.push_back("    f" + std::to_string(i));
     expected.push_back("    and 6 files more");
@@ -52,8 +65,10 @@ TEST(FormatInLines, TwentyFiveBadFilesGiveTwentyOneLines) {
 }
 
 TEST(FormatInLines, OwnIndent) {
-    EXPECT_EQ(format_in_lines("X", {"a"}, " -", std::nullopt, "entry", std::nullopt, "\t"), "X 1 entry -\n\ta");
-    EXPECT_EQ(format_in_lines("X", {"a", "b"}, ":", std::nullopt, "entry"), "X 2 entries:\n    a\n    b");
+    EXPECT_EQ(format_in_lines("X", {"a"}, " -", std::nullopt, "entry", std::nullopt, "\t"),
+              "X 1 entry -\n\ta");
+    EXPECT_EQ(format_in_lines("X", {"a", "b"}, ":", std::nullopt, "entry"),
+              "X 2 entries:\n    a\n    b");
 }
 
 }  // namespace
@@ -86,9 +101,12 @@ TEST(ShownName, ControlCharactersAreEscaped) {
 
 TEST(EchoCmdlineCall, QuotesLikeTheWindowsRuntimeAndHidesSecrets) {
     Core::CapturedStream out(Core::stdout_stream(), true);
-    echo_cmdline_call({Core::Value("veruvizaver"), Core::Value("extract"), Core::Value("C:\\Program Files\\"),
-                       Core::Value("say \"hi\""), Core::Value(""), Core::App::ConfidentialStr("s3cret")});
-    EXPECT_EQ(out.text(), "\x1b[34;1mveruvizaver extract \"C:\\Program Files\\\\\" \"say \\\"hi\\\"\" \"\" ********\x1b[0m\n");
+    echo_cmdline_call({Core::Value("veruvizaver"), Core::Value("extract"),
+                       Core::Value("C:\\Program Files\\"), Core::Value("say \"hi\""),
+                       Core::Value(""), Core::App::ConfidentialStr("s3cret")});
+    EXPECT_EQ(out.text(),
+              "\x1b[34;1mveruvizaver extract \"C:\\Program Files\\\\\" \"say \\\"hi\\\"\" \"\" "
+              "********\x1b[0m\n");
 }
 
 TEST(EchoCmdlineCall, LineBreaksAreNotEscapedAndQuietPrintsNothing) {

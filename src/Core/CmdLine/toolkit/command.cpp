@@ -74,9 +74,9 @@ ParamPtr Command::get_help_option(const Context& ctx) {
         bool taken = false;
         for (const ParamPtr& p : params_) {
             if (auto* option = dynamic_cast<Option*>(p.get())) {
-                taken = taken || std::count(option->opts.begin(), option->opts.end(), n) > 0 ||
-                        std::count(option->secondary_opts.begin(), option->secondary_opts.end(),
-                                   n) > 0;
+                taken =
+                    taken || std::count(option->opts.begin(), option->opts.end(), n) > 0 ||
+                    std::count(option->secondary_opts.begin(), option->secondary_opts.end(), n) > 0;
             }
         }
         if (!taken) names.push_back(n);
@@ -101,7 +101,8 @@ ParamPtr Command::get_help_option(const Context& ctx) {
 
 std::vector<ParamPtr> Command::get_params(const Context& ctx) {
     std::vector<ParamPtr> all = params_;
-    if (ParamPtr help = get_help_option(ctx); help && std::find(all.begin(), all.end(), help) == all.end()) {
+    if (ParamPtr help = get_help_option(ctx);
+        help && std::find(all.begin(), all.end(), help) == all.end()) {
         all.push_back(help);
     }
     return all;
@@ -172,7 +173,8 @@ Value Command::main(std::vector<std::string> args, const RunSettings& settings) 
     ContextSettings extra;
     extra.auto_envvar_prefix = settings.auto_envvar_prefix;
     try {
-        std::unique_ptr<Context> ctx = make_context(settings.prog_name, std::move(args), nullptr, extra);
+        std::unique_ptr<Context> ctx =
+            make_context(settings.prog_name, std::move(args), nullptr, extra);
         return invoke(*ctx);
     } catch (const Exit& e) {
         // A non-zero exit ends the process the way every other failure
@@ -299,8 +301,8 @@ Value Group::invoke(Context& ctx) {
     CommandPtr command = resolve_command(ctx, args);
     ctx.invoked_subcommand = command->name();
     invoke_callback(ctx);
-    std::unique_ptr<Context> sub_ctx =
-        command->make_context(command->name(), std::vector<std::string>(args.begin() + 1, args.end()), &ctx);
+    std::unique_ptr<Context> sub_ctx = command->make_context(
+        command->name(), std::vector<std::string>(args.begin() + 1, args.end()), &ctx);
     return command->invoke(*sub_ctx);
 }
 
@@ -324,9 +326,11 @@ void Group::format_commands(Context& ctx, HelpFormatter& formatter) {
     if (listed.empty()) return;
     size_t longest = 0;
     for (const auto& entry : listed) longest = std::max(longest, term_len(entry.first));
-    size_t limit = static_cast<size_t>(std::max<int>(formatter.width() - 6 - static_cast<int>(longest), 0));
+    size_t limit =
+        static_cast<size_t>(std::max<int>(formatter.width() - 6 - static_cast<int>(longest), 0));
     DefinitionRows rows;
-    for (const auto& [name, command] : listed) rows.emplace_back(name, command->get_short_help_str(limit));
+    for (const auto& [name, command] : listed)
+        rows.emplace_back(name, command->get_short_help_str(limit));
     formatter.section("Commands", [&] { formatter.write_dl(rows); });
 }
 

@@ -45,7 +45,7 @@ struct RunSettings {
 };
 
 class Command {
-public:
+  public:
     explicit Command(CommandSpec spec);
     virtual ~Command() = default;
 
@@ -91,12 +91,12 @@ public:
     std::string get_help(Context& ctx);
     std::string get_usage(Context& ctx);
 
-protected:
+  protected:
     /// Runs the callback with the context's parameter values.
     Value invoke_callback(Context& ctx);
     void set_callback(Callback callback) { callback_ = std::move(callback); }
 
-private:
+  private:
     std::string name_;
     Callback callback_;
     std::vector<ParamPtr> params_;
@@ -114,7 +114,7 @@ using CommandPtr = std::shared_ptr<Command>;
 
 /// A command with subcommands: "prog [OPTIONS] COMMAND [ARGS]...".
 class Group : public Command {
-public:
+  public:
     explicit Group(CommandSpec spec);
 
     /// Adds a subcommand under its name (registration order is kept).
@@ -137,7 +137,7 @@ public:
     /// command 'x'." when there is none.
     CommandPtr resolve_command(Context& ctx, const std::vector<std::string>& args);
 
-private:
+  private:
     std::map<std::string, CommandPtr> commands_;
     std::vector<std::string> order_;
 };

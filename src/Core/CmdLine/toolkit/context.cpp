@@ -36,18 +36,17 @@ Context::Context(Command& command_, Context* parent_, std::string info_name_,
         return fallback;
     };
     terminal_width = settings.terminal_width ? settings.terminal_width
-                     : parent != nullptr      ? parent->terminal_width
-                                              : std::nullopt;
+                     : parent != nullptr     ? parent->terminal_width
+                                             : std::nullopt;
     max_content_width = settings.max_content_width ? settings.max_content_width
-                        : parent != nullptr         ? parent->max_content_width
-                                                    : std::nullopt;
+                        : parent != nullptr        ? parent->max_content_width
+                                                   : std::nullopt;
     // Each command names its own help options; a group's "-h" is not a
     // command's.
     help_option_names = settings.help_option_names.value_or(std::vector<std::string>{"--help"});
     allow_interspersed_args = settings.allow_interspersed_args.value_or(true);
     ignore_unknown_options = settings.ignore_unknown_options.value_or(false);
-    resilient_parsing =
-        inherit(settings.resilient_parsing, &Context::resilient_parsing, false);
+    resilient_parsing = inherit(settings.resilient_parsing, &Context::resilient_parsing, false);
     color = settings.color ? settings.color : parent != nullptr ? parent->color : std::nullopt;
     if (settings.auto_envvar_prefix) {
         auto_envvar_prefix = envvar_word(*settings.auto_envvar_prefix);

@@ -37,7 +37,7 @@ using FormatterFactory =
     std::function<std::unique_ptr<HelpFormatter>(std::optional<int>, std::optional<int>)>;
 
 class Context {
-public:
+  public:
     Context(Command& command, Context* parent, std::string info_name,
             const ContextSettings& settings);
 
@@ -85,7 +85,7 @@ public:
     /// program installs its help formatter before declaring commands).
     static void set_formatter_factory(FormatterFactory factory);
 
-private:
+  private:
     std::map<std::string, ParameterSource> sources_;
 };
 

@@ -19,8 +19,8 @@ UsageError::UsageError(std::string message, const Context* ctx)
     usage_ = mutable_ctx.get_usage();
     if (mutable_ctx.command.get_help_option(mutable_ctx) != nullptr &&
         !ctx->help_option_names.empty()) {
-        hint_ = "Try '" + ctx->command_path() + " " + ctx->help_option_names.front() +
-                "' for help.\n";
+        hint_ =
+            "Try '" + ctx->command_path() + " " + ctx->help_option_names.front() + "' for help.\n";
     }
 }
 

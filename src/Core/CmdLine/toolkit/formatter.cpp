@@ -44,7 +44,8 @@ std::vector<std::string_view> split_words(std::string_view text) {
 
 // Greedy word wrap of one paragraph; words longer than a line are broken.
 std::string wrap_paragraph(std::string_view text, size_t width, std::string_view initial_indent,
-                           std::string_view subsequent_indent, size_t (*term_len)(std::string_view)) {
+                           std::string_view subsequent_indent,
+                           size_t (*term_len)(std::string_view)) {
     std::vector<std::string_view> words = split_words(text);
     std::string out;
     std::string line(initial_indent);

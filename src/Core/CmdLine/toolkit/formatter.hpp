@@ -26,7 +26,7 @@ std::string wrap_text(std::string_view text, size_t width, std::string_view init
                       size_t (*measure)(std::string_view) = nullptr);
 
 class HelpFormatter {
-public:
+  public:
     /// `width` absent: the terminal width, capped at `max_width` (default
     /// 80), minus 2, at least 50.
     explicit HelpFormatter(int indent_increment = 2, std::optional<int> width = std::nullopt,
@@ -79,10 +79,10 @@ public:
         body();
     }
 
-protected:
+  protected:
     std::string buffer_;
 
-private:
+  private:
     int indent_increment_;
     int width_;
     int current_indent_ = 0;

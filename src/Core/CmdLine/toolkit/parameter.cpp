@@ -177,7 +177,9 @@ std::string Option::get_error_hint(const Context&) const {
     return hint;
 }
 
-void Option::add_to_parser(OptionParser& parser, const Context&) { parser.add_option(*this, !is_flag); }
+void Option::add_to_parser(OptionParser& parser, const Context&) {
+    parser.add_option(*this, !is_flag);
+}
 
 std::optional<Value> Option::value_from_environment(const Context& ctx) const {
     if (auto explicit_value = Parameter::value_from_environment(ctx)) return explicit_value;

@@ -30,7 +30,7 @@ class Parameter;
 using ProcessCallback = std::function<Value(Context&, Parameter&, const Value&)>;
 
 class Parameter {
-public:
+  public:
     virtual ~Parameter() = default;
 
     /// The parameter name under which the callback receives the value.
@@ -68,7 +68,7 @@ public:
     /// and stores the value in the context when exposed.
     virtual Value handle_parse_result(Context& ctx, const ParseResult& result);
 
-protected:
+  protected:
     virtual std::optional<Value> value_from_environment(const Context& ctx) const;
     Value type_cast_value(const Context& ctx, const Value& value) const;
     bool value_is_missing(const Value& value) const;
@@ -79,7 +79,7 @@ using ParamPtr = std::shared_ptr<Parameter>;
 /// A named option. Declarations: "--name", "-n", "--flag/--no-flag" (an
 /// on/off flag), or a bare word giving the parameter name.
 class Option : public Parameter {
-public:
+  public:
     explicit Option(std::vector<std::string> decls);
 
     std::vector<std::string> opts;
@@ -107,16 +107,16 @@ public:
     /// The help text the listing shows (the advanced layer swaps it).
     virtual std::string help_text() const { return help; }
 
-protected:
+  protected:
     std::optional<Value> value_from_environment(const Context& ctx) const override;
 
-private:
+  private:
     void parse_decls(std::vector<std::string> decls);
 };
 
 /// A positional argument.
 class Argument : public Parameter {
-public:
+  public:
     /// `name` is the parameter name; the usage shows it upper-cased.
     Argument(std::string name, ParamTypePtr type, bool required = true);
     std::optional<std::string> metavar;

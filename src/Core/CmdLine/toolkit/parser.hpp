@@ -13,7 +13,7 @@ namespace Core::CmdLine::toolkit {
 class Context;
 
 class OptionParser {
-public:
+  public:
     explicit OptionParser(const Context& ctx);
 
     /// Registers an option's names. `takes_value` false makes it a flag
@@ -27,7 +27,7 @@ public:
     /// work. Returns the values and sets `rest` to the words left over.
     ParseResult parse_args(std::vector<std::string> args, std::vector<std::string>& rest);
 
-private:
+  private:
     struct Entry {
         Option* option;
         bool takes_value;

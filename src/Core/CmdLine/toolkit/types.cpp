@@ -22,7 +22,7 @@ void ParamType::fail(std::string message, const Parameter* param, const Context*
 namespace {
 
 class StringType : public ParamType {
-public:
+  public:
     std::string name() const override { return "text"; }
     Value convert(const Value& value, const Parameter*, const Context*) const override {
         return value.is_text() ? value : Value(to_string(value));
@@ -30,10 +30,9 @@ public:
 };
 
 class BoolType : public ParamType {
-public:
+  public:
     std::string name() const override { return "boolean"; }
-    Value convert(const Value& value, const Parameter* param,
-                  const Context* ctx) const override {
+    Value convert(const Value& value, const Parameter* param, const Context* ctx) const override {
         if (value.is_bool()) return value;
         std::string word = to_string(value);
         std::string lower = word;
@@ -48,10 +47,9 @@ public:
 };
 
 class IntType : public ParamType {
-public:
+  public:
     std::string name() const override { return "integer"; }
-    Value convert(const Value& value, const Parameter* param,
-                  const Context* ctx) const override {
+    Value convert(const Value& value, const Parameter* param, const Context* ctx) const override {
         if (value.is_int()) return value;
         std::string text = to_string(value);
         int64_t number = 0;

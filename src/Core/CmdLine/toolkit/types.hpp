@@ -13,7 +13,7 @@ class Context;
 class Parameter;
 
 class ParamType {
-public:
+  public:
     virtual ~ParamType() = default;
     /// The type's name ("text", "boolean", "path").
     virtual std::string name() const = 0;
@@ -22,7 +22,7 @@ public:
     /// Converts `value`; a bad value fails with BadParameter (see `fail`).
     virtual Value convert(const Value& value, const Parameter* param, const Context* ctx) const = 0;
 
-protected:
+  protected:
     [[noreturn]] void fail(std::string message, const Parameter* param, const Context* ctx) const;
 };
 

@@ -30,8 +30,9 @@ struct Recorder {
     }
 
     Mapping run(std::vector<std::string> args, std::optional<std::string> prefix = std::nullopt) {
-        command->main(std::move(args), {.prog_name = "prog", .auto_envvar_prefix = prefix,
-                                        .standalone_mode = false});
+        command->main(
+            std::move(args),
+            {.prog_name = "prog", .auto_envvar_prefix = prefix, .standalone_mode = false});
         return seen;
     }
 };
@@ -54,16 +55,33 @@ TEST(ToolkitParsing, OptionForms) {
         std::vector<std::string> args;
         Mapping expected;
     } cases[] = {
-        {{}, {{"a", false}, {"b", false}, {"name", nullptr}, {"count", 1}, {"tag", Sequence{}},
-              {"rest", Sequence{}}}},
+        {{},
+         {{"a", false},
+          {"b", false},
+          {"name", nullptr},
+          {"count", 1},
+          {"tag", Sequence{}},
+          {"rest", Sequence{}}}},
         {{"-ab", "--name=x", "--count", "7", "--tag", "t1", "--tag=t2", "p1", "p2"},
-         {{"a", true}, {"b", true}, {"name", "x"}, {"count", 7}, {"tag", Sequence{"t1", "t2"}},
+         {{"a", true},
+          {"b", true},
+          {"name", "x"},
+          {"count", 7},
+          {"tag", Sequence{"t1", "t2"}},
           {"rest", Sequence{"p1", "p2"}}}},
         {{"-nvalue", "--", "-a", "--count"},
-         {{"a", false}, {"b", false}, {"name", "value"}, {"count", 1}, {"tag", Sequence{}},
+         {{"a", false},
+          {"b", false},
+          {"name", "value"},
+          {"count", 1},
+          {"tag", Sequence{}},
           {"rest", Sequence{"-a", "--count"}}}},
         {{"-n", "-a"},  // a value option takes the next word whatever it looks like
-         {{"a", false}, {"b", false}, {"name", "-a"}, {"count", 1}, {"tag", Sequence{}},
+         {{"a", false},
+          {"b", false},
+          {"name", "-a"},
+          {"count", 1},
+          {"tag", Sequence{}},
           {"rest", Sequence{}}}},
     };
     for (const Case& c : cases) {

@@ -12,8 +12,8 @@
 #include "Core/console_stream.hpp"
 #include "Core/warnings.hpp"
 #include "Halvern/detail/vyr/echo_indent.hpp"
-#include "support/scoped_env.hpp"
 #include "Halvern/detail/vyr/echo_state.hpp"
+#include "support/scoped_env.hpp"
 
 namespace Halvern::detail::vyr {
 namespace {
@@ -197,7 +197,8 @@ TEST_F(EnvOptionsTest, BadValueFailsTheStreamOnceThenItKeepsTheConsolesAnswer) {
         } catch (const Core::UserError& e) {
             EXPECT_EQ(e.message(),
                       "Bad value of VYR_STDOUT_IS_TERMINAL environment variable: expected bool but "
-                      "got '" + bad + "'.");
+                      "got '" +
+                          bad + "'.");
         }
         EXPECT_EQ(stream.is_terminal(), Core::Win::is_terminal("stdout"));
         EXPECT_THROW((void)state_.is_terminal(), Core::UserError);

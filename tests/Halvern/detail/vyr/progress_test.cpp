@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,12 +11,12 @@
 #include "Core/TextTools/strip_ansi.hpp"
 #include "Core/console_stream.hpp"
 #include "Core/env_options.hpp"
-#include "Halvern/detail/vyr/env_options.hpp"
 #include "Core/error.hpp"
 #include "Core/progress_display_fake_console.hpp"
 #include "Halvern/detail/vyr/echo.hpp"
-#include "support/scoped_env.hpp"
 #include "Halvern/detail/vyr/echo_indent.hpp"
+#include "Halvern/detail/vyr/env_options.hpp"
+#include "support/scoped_env.hpp"
 
 namespace Halvern::detail::vyr {
 namespace {
