@@ -6,7 +6,10 @@
 # several threads, so in blocks) and with 7z, writes manifests for both
 # (sizes and times from the files, digests from xxhsum) and then times, each
 # RUNS times (default 5) in turn:
-#   full extraction          veruvizaver extract   vs  tar -xJf  and  bsdtar -xf
+#   full extraction          veruvizaver extract   vs  tar -xJf  and  bsdtar -xf,
+#                                                      and tar -xJf followed by sync
+#                            (veruvizaver makes its files durable before it
+#                            reports success; tar does not)
 #   all files in place       veruvizaver extract   vs  xxhsum -H64 over the files
 #   7z extraction            veruvizaver extract   vs  7z x
 # and prints median wall times, their ratios and the peak memory of each
@@ -128,6 +131,7 @@ while [ $i -lt "$runs" ]; do
     i=$((i + 1))
     echo "Run $i of $runs..." >&2
     fresh out-tar;    measure "tar -xJf" tar -xJf payload.tar.xz -C out-tar
+    fresh out-tar;    measure "tar -xJf, then sync" sh -c 'tar -xJf payload.tar.xz -C out-tar && sync'
     fresh out-bsdtar; measure "bsdtar -xf" bsdtar -xf payload.tar.xz -C out-bsdtar
     rm -rf out-vvz;   measure "veruvizaver extract (full)" bin-lzma/veruvizaver -q extract out-vvz
     measure "veruvizaver extract (all in place)" bin-lzma/veruvizaver -q extract out-vvz
@@ -163,6 +167,8 @@ def ratio(a, b, limit):
 print("ratios:")
 ratio("veruvizaver extract (full)", "tar -xJf", 1.1)
 ratio("veruvizaver extract (full)", "bsdtar -xf", 1.1)
+ratio("veruvizaver extract (full)", "tar -xJf, then sync", 1.1)
+print(f"  flushing tar's files to disk costs {med['tar -xJf, then sync'] - med['tar -xJf']:.2f} s")
 ratio("veruvizaver extract (all in place)", "xxhsum -H64", 1.3)
 ratio("veruvizaver extract (7z)", "7z x", 1.1)
 mem = peak["veruvizaver extract (full)"]
