@@ -33,14 +33,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Core::FileTools::RelPath;
+using test_support::info_of;
 using test_support::Member;
+using test_support::random_content;
 using test_support::TempDir;
-
-FileInfo info_of(std::string_view content) {
-    return {static_cast<std::int64_t>(content.size()),
-            Core::hashing::new_("xxh64", content)->hexdigest(),
-            {{2022, 2, 3}, {4, 5, 6, 7000, 3600}}};
-}
+using test_support::thread_count;
 
 TEST(IsFileOk, SizeThenDigest) {
     TempDir dir;
@@ -256,21 +253,13 @@ TEST(TarXzArchive, InterruptEndsThePassWithoutLeftovers) {
               1);
 }
 
-/// The threads of this process (0 where the system does not list them).
-std::size_t thread_count() {
-    std::error_code ec;
-    fs::directory_iterator tasks("/proc/self/task", ec);
-    return ec ? 0 : static_cast<std::size_t>(std::distance(tasks, fs::directory_iterator()));
-}
-
 TEST(TarXzArchive, ArchiveInBlocksIsDecodedInParallelAndAnInterruptEndsItsThreads) {
     TempDir dir;
     std::mt19937 random(11);
     std::vector<Member> members;
     FileInfos every;
     for (int i = 0; i < 40; ++i) {
-        std::string content(100'000 + i, '\0');
-        for (char& c : content) c = static_cast<char>(random() % 32);
+        const std::string content = random_content(random, 100'000 + i);
         members.push_back({"f" + std::to_string(i) + ".bin", content});
         every.insert_or_assign(RelPath(members.back().name), info_of(content));
     }
@@ -322,8 +311,7 @@ TEST(TarXzArchive, MemberIndexDecodesOnlyTheBlocksOfTheWantedMembers) {
     std::vector<Member> members;
     FileInfos wanted;
     for (int i = 0; i < 80; ++i) {
-        std::string content(100'000, '\0');
-        for (char& c : content) c = static_cast<char>(random() % 32);
+        const std::string content = random_content(random, 100'000);
         members.push_back({"d/f" + std::to_string(i), content});
         // Two neighbours and one far away.
         if (i == 5 || i == 6 || i == 30)

@@ -15,20 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Core::FileTools::RelPath;
+using test_support::info_of;
 using test_support::TempDir;
-
-FileInfo info_of(std::string_view content) {
-    return {static_cast<std::int64_t>(content.size()),
-            Core::hashing::new_("xxh64", content)->hexdigest(),
-            {{2022, 2, 3}, {4, 5, 6, 7000, 3600}}};
-}
-
-/// The threads of this process (0 where the system does not list them).
-std::size_t thread_count() {
-    std::error_code ec;
-    fs::directory_iterator tasks("/proc/self/task", ec);
-    return ec ? 0 : static_cast<std::size_t>(std::distance(tasks, fs::directory_iterator()));
-}
+using test_support::thread_count;
 
 TEST(NotInPlace, GivesTheSameFilesInOrderWithAnyNumberOfThreads) {
     TempDir dir;
