@@ -21,7 +21,6 @@
 #include "Core/Logging/capture_handler.hpp"
 #include "Core/UserError.hpp"
 #include "Core/console_stream.hpp"
-#include "Core/hashing.hpp"
 #include "Core/user_break.hpp"
 #include "zazodeverovev/archive_builder.hpp"
 #include "zazodeverovev/impl/member_index.hpp"

@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Core/hashing.hpp"
 #include "Core/user_break.hpp"
 #include "zazodeverovev/test_support.hpp"
 
 namespace zazodeverovev::impl {
 namespace {
 
-namespace fs = std::filesystem;
 using Core::FileTools::RelPath;
 using test_support::info_of;
 using test_support::TempDir;
