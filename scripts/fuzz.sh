@@ -4,7 +4,9 @@
 #   sh scripts/fuzz.sh [SECONDS] [TARGET...]
 # TARGET is a name of fuzz/*.cpp (all by default); SECONDS defaults to 60.
 # Inputs found on the way go to build-fuzz/corpus/TARGET, failures to
-# build-fuzz/artifacts/; the tree's seed corpus is only read.
+# build-fuzz/artifacts/; the tree's seed corpus is only read. An input that
+# runs longer than VERUVIZAVER_FUZZ_TIMEOUT seconds (default 10) counts as a
+# hang; the limit is wall time, so raise it on a machine busy with other work.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -23,7 +25,7 @@ failed=""
 for t in $targets; do
     mkdir -p "$build/corpus/$t"
     echo "== $t: $seconds s" >&2
-    if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    if ! "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout="${VERUVIZAVER_FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$t-" "$build/corpus/$t" "$root/fuzz/corpus/$t" 2>"$build/$t.log"; then
         failed="$failed $t"
         tail -n 40 "$build/$t.log" >&2

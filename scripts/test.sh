@@ -1,14 +1,15 @@
 #!/bin/sh
-# Sets up the machine, checks the layers of the framework, runs every test
-# twice: in a normal build and in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer; checks the installed framework with its example
-# tool and the Debian package; then runs each fuzz target for a few seconds
-# on its seed corpus.
+# Sets up the machine, checks the layers of the framework and the format of
+# the sources, runs every test twice: in a normal build and in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer; checks the installed
+# framework with its example tool and the Debian package; then runs each fuzz
+# target for a few seconds on its seed corpus.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 sh "$root/scripts/setup.sh"
 jobs=$(nproc)
 sh "$root/scripts/check-layers.sh"
+sh "$root/scripts/check-format.sh"
 
 sh "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release -DVERUVIZAVER_WERROR=ON
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure

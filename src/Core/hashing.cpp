@@ -137,17 +137,22 @@ const XxhAlgorithm* find_xxh(std::string_view name) {
 
 // ---- Feeding ----------------------------------------------------------------
 
-/// Reads with `read` into one reused buffer until it gives no bytes, feeding
-/// exactly the bytes read.
+/// Reads with `read` into `block` until it gives no bytes, feeding exactly
+/// the bytes read.
 template <class Read>
-void feed(HashObject& hash_, Read&& read) {
-    auto buffer = std::make_unique_for_overwrite<std::byte[]>(READ_BUFFER_SIZE);
-    const std::span<std::byte> block(buffer.get(), READ_BUFFER_SIZE);
+void feed_through(HashObject& hash_, std::span<std::byte> block, Read&& read) {
     for (;;) {
         const std::size_t n = read(block);
         if (n == 0) break;
         hash_.update(std::span<const std::byte>(block.data(), n));
     }
+}
+
+/// Reads with `read` into one reused buffer until it gives no bytes.
+template <class Read>
+void feed(HashObject& hash_, Read&& read) {
+    auto buffer = std::make_unique_for_overwrite<std::byte[]>(READ_BUFFER_SIZE);
+    feed_through(hash_, {buffer.get(), READ_BUFFER_SIZE}, std::forward<Read>(read));
 }
 
 }  // namespace
@@ -199,6 +204,12 @@ CORE_HASHING_NAMED_DIGEST(sha512)
 
 void update_hash_with_stream(HashObject& hash_, ByteStream& stream) {
     feed(hash_, [&](std::span<std::byte> block) { return stream.read_into(block); });
+}
+
+void update_hash_with_stream(HashObject& hash_, ByteStream& stream, std::span<std::byte> buffer) {
+    if (buffer.empty()) throw ValueError("the read buffer is empty");
+    feed_through(hash_, buffer,
+                 [&](std::span<std::byte> block) { return stream.read_into(block); });
 }
 
 void update_hash_with_stream(HashObject& hash_, std::istream& stream) {

@@ -73,6 +73,9 @@ class ByteStream {
 /// Feeds everything that can still be read from `stream` into `hash_`, read
 /// into one buffer of READ_BUFFER_SIZE bytes that is reused for every read.
 void update_hash_with_stream(HashObject& hash_, ByteStream& stream);
+/// The same, read into the caller's `buffer` (which must not be empty), so
+/// that one buffer serves many files.
+void update_hash_with_stream(HashObject& hash_, ByteStream& stream, std::span<std::byte> buffer);
 void update_hash_with_stream(HashObject& hash_, std::istream& stream);
 
 /// Feeds the whole content of the file into `hash_`. Fails with OSError

@@ -67,6 +67,7 @@ TEST(ExtractSteps, EchoesAndLogsEachStep) {
             "INFO Extracting Tessel binaries to " + dest.string() + "...",
             "DEBUG Reading manifest file " + (halvern / "manifest.json").generic_string(),
             "INFO Extracting 2 files from " + archive + " to " + dest.generic_string(),
+            "DEBUG Decoding " + archive + " in one thread: the archive is one xz block",
             "INFO Checking existing files...", "INFO 2 files (3 bytes) to be decompressed.",
             "INFO Decompressing " + archive,
             "ERROR Error extracting y.txt: the archive member's digest is " +

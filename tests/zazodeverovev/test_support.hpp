@@ -19,7 +19,9 @@
 #include <string_view>
 #include <thread>
 
+#include "Core/hashing.hpp"
 #include "support/temp_dir.hpp"
+#include "zazodeverovev/impl/file_info.hpp"
 
 namespace zazodeverovev::test_support {
 
@@ -91,6 +93,30 @@ class PipeWriter {
 /// (never on Windows, which has none).
 inline bool have_program(const std::string& name) {
     return run("command -v " + name + " >/dev/null 2>&1").exit_code == 0;
+}
+
+/// The manifest entry of a file with `content` (size, XXH64 digest and a
+/// fixed time).
+inline impl::FileInfo info_of(std::string_view content) {
+    return {static_cast<std::int64_t>(content.size()),
+            Core::hashing::new_("xxh64", content)->hexdigest(),
+            {{2022, 2, 3}, {4, 5, 6, 7000, 3600}}};
+}
+
+/// `size` bytes of low values from `random`, which xz compresses somewhat.
+inline std::string random_content(std::mt19937& random, std::size_t size) {
+    std::string content(size, '\0');
+    for (char& c : content) c = static_cast<char>(random() % 32);
+    return content;
+}
+
+/// The threads of this process (0 where the system does not list them).
+inline std::size_t thread_count() {
+    std::error_code ec;
+    std::filesystem::directory_iterator tasks("/proc/self/task", ec);
+    return ec ? 0
+              : static_cast<std::size_t>(
+                    std::distance(tasks, std::filesystem::directory_iterator()));
 }
 
 }  // namespace zazodeverovev::test_support

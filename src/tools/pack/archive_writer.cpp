@@ -48,7 +48,24 @@ class ArchiveWriter::Sink {
     }
     ~Sink() { lzma_end(&stream_); }
 
+    /// The bytes of tar stream written so far.
+    std::uint64_t offset() const noexcept { return written_; }
+
+    /// A member starts here: ends the current block when it holds at least
+    /// MEMBER_BLOCK_TARGET bytes, so that the member starts a block.
+    void start_member() {
+        if (!xz_) return;
+        const std::uint64_t fill = (written_ - barrier_at_) % XZ_BLOCK_SIZE;
+        if (fill < MEMBER_BLOCK_TARGET) return;
+        stream_.next_in = nullptr;
+        stream_.avail_in = 0;
+        while (code(LZMA_FULL_BARRIER) != LZMA_STREAM_END) {
+        }
+        barrier_at_ = written_;
+    }
+
     void write(const void* data, std::size_t size) {
+        written_ += size;
         if (!xz_) return put(data, size);
         stream_.next_in = static_cast<const std::uint8_t*>(data);
         stream_.avail_in = size;
@@ -84,6 +101,8 @@ class ArchiveWriter::Sink {
     std::filesystem::path file_;
     std::ofstream out_;
     bool xz_ = false;
+    std::uint64_t written_ = 0;
+    std::uint64_t barrier_at_ = 0;
     lzma_stream stream_ = LZMA_STREAM_INIT;
     std::array<std::uint8_t, BUFFER_SIZE> buffer_{};
 };
@@ -111,6 +130,9 @@ ArchiveWriter::ArchiveWriter(const std::filesystem::path& file, Format format)
     if (!archive_) throw std::bad_alloc();
     if (format == Format::TarXz) {
         archive_write_set_format_pax_restricted(archive_.get());
+        // Unblocked: the sink sees each member's bytes as they are written,
+        // so it knows where members start.
+        archive_write_set_bytes_per_block(archive_.get(), 0);
     } else {
         archive_write_set_format_7zip(archive_.get());
         archive_write_set_format_option(archive_.get(), "7zip", "compression", "lzma2");
@@ -152,6 +174,8 @@ zazodeverovev::impl::FileInfo ArchiveWriter::add_file(const std::filesystem::pat
     archive_entry_set_perm(entry, static_cast<unsigned>(perms) & 0777);
     archive_entry_set_size(entry, static_cast<la_int64_t>(size));
     archive_entry_set_mtime(entry, mtime_ns / 1'000'000'000, mtime_ns % 1'000'000'000);
+    sink_->start_member();
+    index_.members.push_back({text, sink_->offset()});
     const int status = archive_write_header(archive_.get(), entry);
     archive_entry_free(entry);
     if (status != ARCHIVE_OK) fail("writing a member header into");
@@ -178,12 +202,19 @@ zazodeverovev::impl::FileInfo ArchiveWriter::add_file(const std::filesystem::pat
         throw Core::OSError("'" + source.string() + "' shrank while it was packed", EIO,
                             source.string());
     }
+    // The member's padding goes out now, so that the next member starts
+    // where the sink's count says.
+    if (archive_write_finish_entry(archive_.get()) != ARCHIVE_OK) fail("writing into");
     return {written, hash->hexdigest(), Core::structuring::to_time_zone(mtime, zone)};
 }
 
 void ArchiveWriter::close() {
     if (archive_write_close(archive_.get()) != ARCHIVE_OK) fail("closing");
     sink_->finish();
+    index_.tar_size = sink_->offset();
+    std::error_code ec;
+    index_.archive_size = std::filesystem::file_size(file_, ec);
+    if (ec) throw Core::OSError::from_errno(ec.value(), file_.string());
 }
 
 }  // namespace tools::pack

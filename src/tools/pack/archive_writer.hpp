@@ -9,6 +9,7 @@
 #include "Core/FileTools/rel_path.hpp"
 #include "Core/structuring/datetime.hpp"
 #include "zazodeverovev/impl/file_info.hpp"
+#include "zazodeverovev/impl/member_index.hpp"
 
 struct archive;
 
@@ -17,13 +18,18 @@ namespace tools::pack {
 class ArchiveWriter {
   public:
     enum class Format {
-        TarXz,     ///< tar (POSIX pax), xz in blocks of `XZ_BLOCK_SIZE` bytes
+        TarXz,     ///< tar (POSIX pax), xz in blocks that start at members
         SevenZip,  ///< 7z with LZMA2
     };
 
-    /// Uncompressed bytes per xz block: the blocks are compressed in
-    /// parallel and can be decompressed independently.
+    /// The most uncompressed bytes per xz block: the blocks are compressed
+    /// in parallel and can be decompressed independently; a member larger
+    /// than this spans several.
     static constexpr std::size_t XZ_BLOCK_SIZE = 2u << 20;
+    /// A member that starts when the current block holds at least this many
+    /// bytes starts a new block; smaller members share blocks. An update
+    /// then decodes a changed member from the start of its own block.
+    static constexpr std::size_t MEMBER_BLOCK_TARGET = 1u << 20;
 
     /// Creates (replaces) the archive file. Fails with OSError.
     ArchiveWriter(const std::filesystem::path& file, Format format);
@@ -45,6 +51,9 @@ class ArchiveWriter {
     /// Writes the end of the archive and closes it. Fails with OSError.
     void close();
 
+    /// Where each member starts in the tar stream (tar+xz, after `close`).
+    const zazodeverovev::impl::MemberIndex& member_index() const noexcept { return index_; }
+
     /// Where the compressed bytes go.
     class Sink;
 
@@ -59,6 +68,7 @@ class ArchiveWriter {
     std::unique_ptr<Sink> sink_;
     std::unique_ptr<archive, Free> archive_;
     std::filesystem::path file_;
+    zazodeverovev::impl::MemberIndex index_;
 };
 
 }  // namespace tools::pack

@@ -75,6 +75,19 @@ zazodeverovev::impl::Manifest pack(const PackSettings& settings) {
         }
         writer.close();
         std::filesystem::rename(partial, archive_file);
+        // The index of where members start, for updates that decode only
+        // the blocks they need; without it extraction reads the whole archive.
+        const std::filesystem::path index_file =
+            zazodeverovev::impl::member_index_file(archive_file);
+        std::error_code ignored;
+        std::filesystem::remove(index_file, ignored);
+        if (!seven_zip) {
+            try {
+                zazodeverovev::impl::write_member_index(index_file, writer.member_index());
+            } catch (const Core::ValueError&) {
+                // A name with a line break: no index.
+            }
+        }
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(partial, ignored);

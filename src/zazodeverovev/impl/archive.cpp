@@ -9,6 +9,7 @@
 #include "Halvern/detail/vyr/echo.hpp"
 #include "Halvern/detail/vyr/progress.hpp"
 #include "zazodeverovev/impl/destination.hpp"
+#include "zazodeverovev/impl/in_place_check.hpp"
 #include "zazodeverovev/impl/logging.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
 #include "zazodeverovev/impl/sevenzip_archive.hpp"
@@ -27,19 +28,12 @@ const Core::Logging::CallableMsgLoggerAdapter& log() {
     return logger;
 }
 
-template <class Entries>
-FileRefs not_in_place(const Entries& entries, std::size_t count,
-                      const std::filesystem::path& root_path) {
+FileRefs checked_not_in_place(const FileRefs& files, const std::filesystem::path& root_path) {
     _info("Checking existing files...");
-    FileRefs missing;
-    Destination destination(root_path);
-    vyr::ProgressCtx progress("Getting file info...", static_cast<std::int64_t>(count));
-    for (const FileInfos::value_type* entry : entries) {
-        Core::check_user_break();
-        if (!destination.is_in_place(entry->first, entry->second)) missing.push_back(entry);
-        progress.update({.advance = 1});
-    }
-    return missing;
+    vyr::ProgressCtx progress("Getting file info...", static_cast<std::int64_t>(files.size()));
+    return not_in_place(files, root_path, [&](std::size_t count) {
+        progress.update({.advance = static_cast<double>(count)});
+    });
 }
 
 /// Checks the extracted files again; fails with UserError "Failed to
@@ -87,11 +81,11 @@ bool _is_file_ok(const std::filesystem::path& root_path, const RelPath& rel_path
 
 FileRefs files_to_be_decompressed(const FileInfos& binaries,
                                   const std::filesystem::path& root_path) {
-    return not_in_place(refs_of(binaries), binaries.size(), root_path);
+    return checked_not_in_place(refs_of(binaries), root_path);
 }
 
 FileRefs files_to_be_decompressed(const FileRefs& files, const std::filesystem::path& root_path) {
-    return not_in_place(files, files.size(), root_path);
+    return checked_not_in_place(files, root_path);
 }
 
 ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file,

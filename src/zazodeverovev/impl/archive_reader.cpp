@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <new>
@@ -13,6 +14,10 @@ namespace {
 
 /// Bytes read from the file at a time.
 constexpr std::size_t READ_BLOCK_SIZE = 131072;
+/// Decoded bytes of a tar+xz archive handed to the tar reader at a time.
+constexpr std::size_t DECODED_BLOCK_SIZE = 262144;
+/// Two empty 512-byte records end a tar archive.
+constexpr std::size_t TAR_END_MARKER_SIZE = 1024;
 
 std::string_view format_name(ArchiveReader::Format format) {
     return format == ArchiveReader::Format::TarXz ? "tar+xz" : "7z";
@@ -24,6 +29,54 @@ bool is_file_errno(int error_number) {
            error_number == ENOTDIR || error_number == EPERM || error_number == ELOOP;
 }
 
+/// Opening a named pipe or a device would wait for a writer, or read
+/// without end.
+void refuse_special_file(const std::filesystem::path& file, ArchiveReader::Format format) {
+    std::error_code ec;
+    const auto kind = std::filesystem::status(file, ec);
+    if (!ec && !std::filesystem::is_regular_file(kind) && !std::filesystem::is_directory(kind)) {
+        throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" +
+                           file.string() + "': it is not a regular file");
+    }
+}
+
+}  // namespace
+
+struct ArchiveReader::Decoded {
+    explicit Decoded(std::unique_ptr<XzStream> stream, bool parts = false)
+        : xz(std::move(stream)), buffer(new std::byte[DECODED_BLOCK_SIZE]), end_marker_due(parts) {}
+
+    /// The next decoded bytes; for parts of a tar stream, followed by the
+    /// tar end-of-archive marker.
+    std::size_t read() {
+        const std::size_t n = xz->read({buffer.get(), DECODED_BLOCK_SIZE});
+        if (n > 0 || !end_marker_due) return n;
+        end_marker_due = false;
+        std::fill_n(buffer.get(), TAR_END_MARKER_SIZE, std::byte{0});
+        return TAR_END_MARKER_SIZE;
+    }
+
+    std::unique_ptr<XzStream> xz;
+    std::unique_ptr<std::byte[]> buffer;
+    bool end_marker_due;
+};
+
+namespace {
+
+/// Hands libarchive the next decoded bytes of a tar+xz archive.
+la_ssize_t read_decoded(archive* a, void* client, const void** buffer) {
+    auto* decoded = static_cast<ArchiveReader::Decoded*>(client);
+    try {
+        *buffer = decoded->buffer.get();
+        return static_cast<la_ssize_t>(decoded->read());
+    } catch (const Core::OSError& e) {
+        archive_set_error(a, e.error_number() ? e.error_number() : EIO, "%s", e.what());
+    } catch (const std::exception& e) {
+        archive_set_error(a, EILSEQ, "%s", e.what());  // not a file error
+    }
+    return ARCHIVE_FATAL;
+}
+
 }  // namespace
 
 bool use_utf8_character_set() noexcept {
@@ -32,37 +85,55 @@ bool use_utf8_character_set() noexcept {
 }
 
 ArchiveReader::ArchiveReader(const std::filesystem::path& file, Format format)
-    : archive_(archive_read_new()), file_(file) {
-    if (!archive_) throw std::bad_alloc();
-    // Opening a named pipe or a device would wait for a writer, or read
-    // without end.
-    std::error_code ec;
-    const auto kind = std::filesystem::status(file, ec);
-    if (!ec && !std::filesystem::is_regular_file(kind) && !std::filesystem::is_directory(kind)) {
-        archive_read_free(archive_);
-        throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" +
-                           file.string() + "': it is not a regular file");
+    : archive_(nullptr), file_(file) {
+    refuse_special_file(file, format);
+    // Fails with OSError when the file cannot be opened.
+    if (format == Format::TarXz)
+        decoded_ = std::make_unique<Decoded>(std::make_unique<XzStream>(file));
+    open(format);
+}
+
+ArchiveReader::ArchiveReader(const std::filesystem::path& file, std::vector<XzStream::Range> ranges,
+                             std::uint64_t max_decoded)
+    : archive_(nullptr), file_(file) {
+    refuse_special_file(file, Format::TarXz);
+    try {
+        decoded_ = std::make_unique<Decoded>(
+            std::make_unique<XzStream>(file, std::move(ranges), max_decoded), true);
+    } catch (const ArchiveError& e) {
+        throw ArchiveError("Cannot read tar+xz archive '" + file.string() + "': " + e.what());
     }
+    open(Format::TarXz);
+}
+
+void ArchiveReader::open(Format format) {
+    archive_ = archive_read_new();
+    if (!archive_) throw std::bad_alloc();
+    int status;
     if (format == Format::TarXz) {
-        archive_read_support_filter_xz(archive_);
         archive_read_support_format_tar(archive_);
+        status = archive_read_open(archive_, decoded_.get(), nullptr, read_decoded, nullptr);
     } else {
         archive_read_support_format_7zip(archive_);
+        status = open_archive_file(archive_, file_, READ_BLOCK_SIZE);
     }
-    const int status = open_archive_file(archive_, file, READ_BLOCK_SIZE);
     if (status != ARCHIVE_OK) {
         const int error_number = archive_errno(archive_);
         const std::string message =
             archive_error_string(archive_) ? archive_error_string(archive_) : "";
         archive_read_free(archive_);
+        archive_ = nullptr;
         if (is_file_errno(error_number))
-            throw Core::OSError::from_errno(error_number, file.string());
+            throw Core::OSError::from_errno(error_number, file_.string());
         throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" +
-                           file.string() + "': " + message);
+                           file_.string() + "': " + message);
     }
 }
 
-ArchiveReader::~ArchiveReader() { archive_read_free(archive_); }
+ArchiveReader::~ArchiveReader() {
+    // The tar reader goes first: it reads from the decoder.
+    archive_read_free(archive_);
+}
 
 archive_entry* ArchiveReader::next() {
     archive_entry* entry = nullptr;

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Core/error.hpp"
+#include "zazodeverovev/impl/xz_stream.hpp"
 
 struct archive;
 struct archive_entry;
@@ -23,7 +26,7 @@ class ArchiveReader {
   public:
     /// The formats that a reader accepts.
     enum class Format {
-        TarXz,     ///< a tar archive compressed with xz
+        TarXz,     ///< a tar archive compressed with xz, decoded by `XzStream`
         SevenZip,  ///< a 7z archive
     };
 
@@ -32,6 +35,13 @@ class ArchiveReader {
     /// is not a regular file (a named pipe...) or not an archive of the
     /// format.
     ArchiveReader(const std::filesystem::path& file, Format format);
+    /// Opens a tar+xz archive to read only the members whose headers and
+    /// data lie in `ranges` of the decoded tar stream (see `XzStream`), as
+    /// if they were the whole archive. Fails as the constructor above, and
+    /// with ArchiveError when the ranges cannot be found in the xz index or
+    /// take more than `max_decoded` bytes to decode.
+    ArchiveReader(const std::filesystem::path& file, std::vector<XzStream::Range> ranges,
+                  std::uint64_t max_decoded);
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
@@ -53,10 +63,17 @@ class ArchiveReader {
     /// The member's name as stored (UTF-8 when the archive says so).
     static std::string member_name(archive_entry* entry);
 
+    /// The decoded tar stream of a tar+xz archive, which the tar reader reads.
+    struct Decoded;
+
   private:
+    /// Opens the archive with libarchive once `decoded_` is set for a tar+xz
+    /// archive.
+    void open(Format format);
     /// The ArchiveError for the reader's last failure while `doing`.
     [[noreturn]] void fail(std::string_view doing, int status);
 
+    std::unique_ptr<Decoded> decoded_;
     archive* archive_;
     std::filesystem::path file_;
     bool broken_ = false;

@@ -1,6 +1,7 @@
 #include "zazodeverovev/impl/destination.hpp"
 
 #include <cerrno>
+#include <memory>
 #include <system_error>
 
 #include "Core/error.hpp"
@@ -75,6 +76,12 @@ std::shared_ptr<const detail::DirectoryHandle> Destination::directory(const RelP
 }
 
 bool Destination::is_in_place(const RelPath& rel, const FileInfo& expected) {
+    auto buffer = std::make_unique_for_overwrite<std::byte[]>(Core::hashing::READ_BUFFER_SIZE);
+    return is_in_place(rel, expected, {buffer.get(), Core::hashing::READ_BUFFER_SIZE});
+}
+
+bool Destination::is_in_place(const RelPath& rel, const FileInfo& expected,
+                              std::span<std::byte> buffer) {
     const auto inside = contained_path(rel);
     if (!inside || inside->empty()) return false;
     std::shared_ptr<const detail::DirectoryHandle> dir;
@@ -91,7 +98,7 @@ bool Destination::is_in_place(const RelPath& rel, const FileInfo& expected) {
     if (size != expected.size) return false;
     auto hash = Core::hashing::new_(HASH_ALGORITHM);
     try {
-        Core::hashing::update_hash_with_stream(*hash, file);
+        Core::hashing::update_hash_with_stream(*hash, file, buffer);
     } catch (const Core::OSError&) {
         // An unreadable file is not in place; writing it anew may mend it.
         return false;

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_set>
 
@@ -43,6 +44,9 @@ class Destination {
     /// checked only when the size matches, digest. A path that climbs out
     /// of the root is never in place; nothing is made.
     bool is_in_place(const Core::FileTools::RelPath& rel, const FileInfo& expected);
+    /// The same, reading the file into `buffer` (not empty).
+    bool is_in_place(const Core::FileTools::RelPath& rel, const FileInfo& expected,
+                     std::span<std::byte> buffer);
 
     /// Makes the files written below the root durable on disk. Fails with
     /// OSError.

@@ -7,11 +7,15 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "Core/hashing.hpp"
 #include "Core/user_break.hpp"
 #include "zazodeverovev/impl/destination.hpp"
+#include "zazodeverovev/impl/logging.hpp"
+#include "zazodeverovev/impl/member_index.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
 
 namespace zazodeverovev::impl {
@@ -20,6 +24,15 @@ namespace {
 
 using Core::FileTools::RelPath;
 using Entry = FileInfos::value_type;
+
+/// Members are decoded from their blocks only while that decodes at most
+/// this fraction (1/N) of the tar stream.
+constexpr std::uint64_t PARTIAL_DECODING_LIMIT = 3;
+
+const Core::Logging::CallableMsgLoggerAdapter& log() {
+    static const auto logger = get_logger("extract");
+    return logger;
+}
 
 /// The relative path a member's name stands for; absent for absolute and
 /// empty names, which match nothing.
@@ -135,14 +148,62 @@ void write_member(ArchiveReader& reader, archive_entry* entry, Destination& dest
 TarXzArchive::TarXzArchive(const std::filesystem::path& file)
     : reader_(file, ArchiveReader::Format::TarXz) {}
 
+std::unique_ptr<ArchiveReader> TarXzArchive::partial_reader(const FileRefs& wanted) {
+    const std::filesystem::path& file = reader_.file();
+    const auto index = read_member_index(member_index_file(file));
+    if (!index) return nullptr;
+    std::error_code ec;
+    if (std::filesystem::file_size(file, ec) != index->archive_size || ec) {
+        log().debug("The member index of %s belongs to another archive: decoding all of it",
+                    file.string());
+        return nullptr;
+    }
+    std::unordered_map<std::string_view, std::size_t> position;
+    position.reserve(index->members.size());
+    for (std::size_t i = 0; i < index->members.size(); ++i)
+        position.emplace(index->members[i].name, i);
+    std::vector<XzStream::Range> ranges;
+    for (const Entry* e : wanted) {
+        const auto it = position.find(e->first.str());
+        // A file that the index does not know of may still be in the archive.
+        if (it == position.end()) return nullptr;
+        const std::size_t i = it->second;
+        ranges.push_back({index->members[i].offset, i + 1 < index->members.size()
+                                                        ? index->members[i + 1].offset
+                                                        : index->tar_size});
+    }
+    std::sort(ranges.begin(), ranges.end(),
+              [](const auto& a, const auto& b) { return a.begin < b.begin; });
+    std::vector<XzStream::Range> merged;
+    std::uint64_t total = 0;
+    for (const XzStream::Range& r : ranges) {
+        total += r.end - r.begin;
+        if (!merged.empty() && r.begin <= merged.back().end) {
+            merged.back().end = std::max(merged.back().end, r.end);
+        } else {
+            merged.push_back(r);
+        }
+    }
+    // Most of the archive is decoded faster whole, in parallel.
+    const std::uint64_t limit = index->tar_size / PARTIAL_DECODING_LIMIT;
+    if (total > limit) return nullptr;
+    try {
+        return std::make_unique<ArchiveReader>(file, std::move(merged), limit);
+    } catch (const ArchiveError& e) {
+        log().debug("%s: decoding all of it", e.what());
+        return nullptr;
+    }
+}
+
 void TarXzArchive::extract(const FileRefs& wanted, const std::filesystem::path& dest_dir,
                            const FileDone& done) {
     // The wanted entries by the hash of their path (the paths are not copied).
     std::unordered_multimap<std::size_t, const Entry*> pending;
-    std::vector<const Entry*> refused;
+    std::vector<const Entry*> refused, contained;
     for (const Entry* e : wanted) {
         if (contained_path(e->first)) {
             pending.emplace(e->first.hash(), e);
+            contained.push_back(e);
         } else {
             refused.push_back(e);
         }
@@ -161,38 +222,48 @@ void TarXzArchive::extract(const FileRefs& wanted, const std::filesystem::path& 
     Destination destination(dest_dir);
     bool written = false;
     std::exception_ptr broken;
-    while (!pending.empty()) {
-        Core::check_user_break();
-        archive_entry* entry = nullptr;
-        try {
-            entry = reader_.next();
-        } catch (const ArchiveError&) {
-            broken = std::current_exception();
-            break;
-        }
-        if (!entry) break;
-        const auto path = member_path(entry);
-        if (!path) continue;
-        const Entry* target = take_pending(*path);
-        if (!target) continue;
-
-        std::exception_ptr error;
-        if (auto reason = not_a_file(entry)) {
-            error = std::make_exception_ptr(Core::Error(*reason));
-        } else {
+    // One pass over the members that `reader` gives, until none is pending.
+    auto pass = [&](ArchiveReader& reader) {
+        broken = nullptr;
+        while (!pending.empty()) {
+            Core::check_user_break();
+            archive_entry* entry = nullptr;
             try {
-                written = true;
-                write_member(reader_, entry, destination, *target);
-            } catch (const Core::Error&) {
-                error = std::current_exception();
+                entry = reader.next();
+            } catch (const ArchiveError&) {
+                broken = std::current_exception();
+                break;
+            }
+            if (!entry) break;
+            const auto path = member_path(entry);
+            if (!path) continue;
+            const Entry* target = take_pending(*path);
+            if (!target) continue;
+
+            std::exception_ptr error;
+            if (auto reason = not_a_file(entry)) {
+                error = std::make_exception_ptr(Core::Error(*reason));
+            } else {
+                try {
+                    written = true;
+                    write_member(reader, entry, destination, *target);
+                } catch (const Core::Error&) {
+                    error = std::current_exception();
+                }
+            }
+            done(target->first, target->second, error);
+            if (reader.broken()) {
+                broken = error;
+                break;
             }
         }
-        done(target->first, target->second, error);
-        if (reader_.broken()) {
-            broken = error;
-            break;
-        }
+    };
+    // Only the blocks that hold the wanted members when an index says where
+    // they are; then the whole archive for whatever that did not find.
+    if (!pending.empty()) {
+        if (const auto partial = partial_reader(contained)) pass(*partial);
     }
+    if (!pending.empty()) pass(reader_);
 
     // Durable before anyone is told that the files are in place.
     if (written) destination.sync();

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "Core/FileTools/rel_path.hpp"
 #include "zazodeverovev/impl/archive_reader.hpp"
@@ -37,10 +38,19 @@ class TarXzArchive {
     /// without following links (see `Destination`). What the pass wrote is
     /// flushed to disk before it returns. A console interrupt ends the pass
     /// with UserBreak; the file being written is dropped.
+    ///
+    /// When a member index (see `MemberIndex`) lies beside the archive, it
+    /// belongs to it, knows every wanted file and the wanted members make
+    /// up a small part of the archive, only the xz blocks that hold them are
+    /// decoded; what that pass does not find is then looked for in the
+    /// whole archive.
     void extract(const FileRefs& wanted, const std::filesystem::path& dest_dir,
                  const FileDone& done);
 
   private:
+    /// A reader of just the blocks that hold `wanted`, or null.
+    std::unique_ptr<ArchiveReader> partial_reader(const FileRefs& wanted);
+
     ArchiveReader reader_;
 };
 

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -22,9 +23,9 @@
 #include "Core/Logging/capture_handler.hpp"
 #include "Core/UserError.hpp"
 #include "Core/console_stream.hpp"
-#include "Core/hashing.hpp"
 #include "Core/user_break.hpp"
 #include "zazodeverovev/archive_builder.hpp"
+#include "zazodeverovev/impl/member_index.hpp"
 #include "zazodeverovev/impl/tar_xz_archive.hpp"
 #include "zazodeverovev/test_support.hpp"
 
@@ -33,14 +34,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Core::FileTools::RelPath;
+using test_support::info_of;
 using test_support::Member;
+using test_support::random_content;
 using test_support::TempDir;
-
-FileInfo info_of(std::string_view content) {
-    return {static_cast<std::int64_t>(content.size()),
-            Core::hashing::new_("xxh64", content)->hexdigest(),
-            {{2022, 2, 3}, {4, 5, 6, 7000, 3600}}};
-}
+using test_support::thread_count;
 
 TEST(IsFileOk, SizeThenDigest) {
     TempDir dir;
@@ -272,6 +270,131 @@ TEST(TarXzArchive, InterruptEndsThePassWithoutLeftovers) {
               1);
 }
 
+TEST(TarXzArchive, ArchiveInBlocksIsDecodedInParallelAndAnInterruptEndsItsThreads) {
+    TempDir dir;
+    std::mt19937 random(11);
+    std::vector<Member> members;
+    FileInfos every;
+    for (int i = 0; i < 40; ++i) {
+        const std::string content = random_content(random, 100'000 + i);
+        members.push_back({"f" + std::to_string(i) + ".bin", content});
+        every.insert_or_assign(RelPath(members.back().name), info_of(content));
+    }
+    const fs::path archive = dir.path() / "a.tar.xz";
+    test_support::write_archive(archive, members, false, 256 * 1024);
+    const std::size_t threads_before = thread_count();
+
+    // Every other file, out of a stream decoded by several threads.
+    FileInfos wanted;
+    for (int i = 0; i < 40; i += 2)
+        wanted.insert_or_assign(RelPath(members[i].name), info_of(members[i].content));
+    std::vector<std::string> failures;
+    TarXzArchive(archive).extract(
+        refs_of(wanted), dir.path() / "all",
+        [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
+            failures.push_back(Core::error_text(error));
+        });
+    EXPECT_EQ(failures, std::vector<std::string>(20, ""));
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(members[i].name);
+        const fs::path file = dir.path() / "all" / members[i].name;
+        if (i % 2 == 0) {
+            EXPECT_EQ(TempDir::read_file(file), members[i].content);
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+    }
+
+    // An interrupt after the third file: no other file, no temporary file,
+    // no decoding thread left.
+    int done = 0;
+    EXPECT_THROW(TarXzArchive(archive).extract(
+                     refs_of(every), dir.path() / "broken",
+                     [&](const RelPath&, const FileInfo&, const std::exception_ptr&) {
+                         if (++done == 3) Core::request_user_break();
+                     }),
+                 Core::UserBreak);
+    Core::check_user_break();  // nothing pending
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(dir.path() / "broken"), fs::directory_iterator()), 3);
+    EXPECT_EQ(thread_count(), threads_before);
+}
+
+TEST(TarXzArchive, MemberIndexDecodesOnlyTheBlocksOfTheWantedMembers) {
+    if (bytes_read() < 0) GTEST_SKIP() << "the system does not count the bytes read";
+    TempDir dir;
+    std::mt19937 random(13);
+    std::vector<Member> members;
+    FileInfos wanted;
+    for (int i = 0; i < 80; ++i) {
+        const std::string content = random_content(random, 100'000);
+        members.push_back({"d/f" + std::to_string(i), content});
+        // Two neighbours and one far away.
+        if (i == 5 || i == 6 || i == 30)
+            wanted.insert_or_assign(RelPath(members.back().name), info_of(content));
+    }
+    const fs::path archive = dir.path() / "a.tar.xz";
+    const std::vector<std::uint64_t> offsets =
+        test_support::write_archive(archive, members, false, 256 * 1024);
+    MemberIndex good{fs::file_size(archive), offsets.back(), {}};
+    for (std::size_t i = 0; i < members.size(); ++i)
+        good.members.push_back({members[i].name, offsets[i]});
+
+    const struct Case {
+        const char* what;
+        std::function<void(MemberIndex&)> change;
+        bool partial;
+    } cases[] = {
+        {"the archive's index", [](MemberIndex&) {}, true},
+        {"the index of another archive", [](MemberIndex& index) { ++index.archive_size; }, false},
+        {"an index that lacks a wanted member",
+         [](MemberIndex& index) { index.members[30].name = "x"; }, false},
+        // Found in no block: the whole archive is read for them.
+        {"an index that points elsewhere",
+         [](MemberIndex& index) {
+             for (auto& m : index.members) m.offset += 512;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemberIndex index = good;
+        c.change(index);
+        write_member_index(member_index_file(archive), index);
+        const fs::path dest = dir.path() / "dest";
+        fs::remove_all(dest);
+        auto handler = std::make_shared<Core::Logging::testing::CaptureHandler>();
+        Core::Logging::Logger& log = Core::Logging::get_logger("veruvizaver.extract");
+        const int level = log.level();
+        log.setLevel(Core::Logging::DEBUG);
+        log.addHandler(handler);
+        std::vector<std::string> failures;
+        const std::int64_t before = bytes_read();
+        TarXzArchive(archive).extract(
+            refs_of(wanted), dest,
+            [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
+                failures.push_back(Core::error_text(error));
+            });
+        const std::int64_t read = bytes_read() - before;
+        log.removeHandler(handler);
+        log.setLevel(level);
+
+        EXPECT_EQ(failures, std::vector<std::string>(3, ""));
+        for (int i : {5, 6, 30})
+            EXPECT_EQ(TempDir::read_file(dest / members[i].name), members[i].content);
+        const std::string parts = "Decoding 2 parts of " + archive.string() + " (";
+        bool logged = false;
+        for (const auto& r : handler->records) logged = logged || r.message.rfind(parts, 0) == 0;
+        EXPECT_EQ(logged, c.partial);
+        // Opening the archive decodes its first blocks; then only those
+        // of the wanted members.
+        if (std::string(c.what) == "the archive's index") {
+            EXPECT_LT(read, static_cast<std::int64_t>(fs::file_size(archive) / 3));
+        }
+    }
+}
+
 TEST(TarXzArchive, RefusesWhatIsNoTarXz) {
     TempDir dir;
     dir.write("plain.txt", "just text");
@@ -326,10 +449,14 @@ TEST_F(ExtractLzma, LogsEachFailureAndRaisesTheListOfBadFiles) {
                   "Error extracting link: the archive member is a symbolic link to '/etc'; only "
                   "regular files are extracted",
                   "Error extracting gone.txt: no member 'gone.txt' in the archive", message}));
-    ASSERT_FALSE(handler->records.empty());
-    EXPECT_EQ(handler->records.front().message, "Checking existing files...");
-    EXPECT_EQ(handler->records[1].message, "3 files (6 bytes) to be decompressed.");
-    EXPECT_EQ(handler->records[2].message, "Decompressing " + archive.generic_string());
+    ASSERT_GE(handler->records.size(), 4u);
+    // The archive is opened first; it is one xz block.
+    EXPECT_EQ(handler->records[0].message,
+              "Decoding " + archive.string() + " in one thread: the archive is one xz block");
+    EXPECT_EQ(handler->records[0].levelname, "DEBUG");
+    EXPECT_EQ(handler->records[1].message, "Checking existing files...");
+    EXPECT_EQ(handler->records[2].message, "3 files (6 bytes) to be decompressed.");
+    EXPECT_EQ(handler->records[3].message, "Decompressing " + archive.generic_string());
 }
 
 TEST_F(ExtractLzma, ControlCharactersOfNamesReachNeitherMessageNorLog) {

@@ -1,0 +1,163 @@
+#include "zazodeverovev/impl/xz_stream.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "Core/Logging/Logging.hpp"
+#include "Core/Logging/capture_handler.hpp"
+#include "Core/error.hpp"
+#include "zazodeverovev/archive_builder.hpp"
+#include "zazodeverovev/impl/archive_reader.hpp"
+#include "zazodeverovev/test_support.hpp"
+
+namespace zazodeverovev::impl {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::TempDir;
+
+/// Bytes that compress somewhat, as program files do.
+std::string sample_bytes(std::size_t size) {
+    std::mt19937 random(7);
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>(random() % 16 + (i / 4096) % 64);
+    return data;
+}
+
+/// Everything `xz` gives, read in pieces of `piece` bytes.
+std::string read_all(XzStream& xz, std::size_t piece) {
+    std::string out, buffer(piece, '\0');
+    for (;;) {
+        const std::size_t n = xz.read(std::as_writable_bytes(std::span(buffer)));
+        out.append(buffer.data(), n);
+        if (n < piece) break;
+    }
+    EXPECT_EQ(xz.read(std::as_writable_bytes(std::span(buffer))), 0u);
+    return out;
+}
+
+/// Records the DEBUG lines of "veruvizaver.extract" while it lives.
+class CaptureExtractLog {
+  public:
+    CaptureExtractLog()
+        : log_(Core::Logging::get_logger("veruvizaver.extract")), level_(log_.level()) {
+        log_.setLevel(Core::Logging::DEBUG);
+        log_.addHandler(handler_);
+    }
+    ~CaptureExtractLog() {
+        log_.removeHandler(handler_);
+        log_.setLevel(level_);
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& r : handler_->records) out.push_back(r.message);
+        return out;
+    }
+
+  private:
+    std::shared_ptr<Core::Logging::testing::CaptureHandler> handler_ =
+        std::make_shared<Core::Logging::testing::CaptureHandler>();
+    Core::Logging::Logger& log_;
+    int level_;
+};
+
+TEST(XzStream, DecodesBlocksInParallelAndInOneThread) {
+    TempDir dir;
+    const std::string data = sample_bytes(3'000'000);
+    const fs::path blocks = dir.write("blocks.xz", test_support::xz_in_blocks(data, 256 * 1024));
+    const fs::path one = dir.write("one.xz", test_support::xz_in_blocks(data, 0));
+    const struct Case {
+        const char* what;
+        fs::path file;
+        XzStream::Settings settings;
+        std::uint64_t blocks;
+        unsigned threads;
+        std::string logged;
+    } cases[] = {
+        {"two threads",
+         blocks,
+         {.threads = 2},
+         12,
+         2,
+         "Decoding " + blocks.string() + " in up to 2 threads (12 xz blocks)"},
+        {"memory for one block only: falls back",
+         blocks,
+         {.threads = 2, .thread_memory_limit = 1},
+         12,
+         2,
+         "Decoding " + blocks.string() + " in up to 2 threads (12 xz blocks)"},
+        {"one processor",
+         blocks,
+         {.threads = 1},
+         12,
+         1,
+         "Decoding " + blocks.string() + " in one thread: one processor"},
+        {"one block",
+         one,
+         {.threads = 2},
+         1,
+         1,
+         "Decoding " + one.string() + " in one thread: the archive is one xz block"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaptureExtractLog log;
+        XzStream xz(c.file, c.settings);
+        EXPECT_EQ(xz.blocks(), c.blocks);
+        EXPECT_EQ(xz.threads(), c.threads);
+        EXPECT_EQ(log.messages(), std::vector<std::string>{c.logged});
+        // Pieces that cut across the blocks.
+        EXPECT_EQ(read_all(xz, 100'003), data);
+    }
+}
+
+TEST(XzStream, DamageFailsAfterTheGoodBlocks) {
+    TempDir dir;
+    const std::string data = sample_bytes(2'000'000);
+    const std::size_t block = 256 * 1024;
+    const std::string good = test_support::xz_in_blocks(data, block);
+    std::string corrupted = good;
+    for (std::size_t i = good.size() * 3 / 4; i < good.size() * 3 / 4 + 64; ++i)
+        corrupted[i] ^= 0x5a;
+    const struct Case {
+        const char* what;
+        std::string content;
+        std::string message;
+    } cases[] = {
+        {"corrupted", corrupted, "the xz data is corrupt"},
+        {"truncated", good.substr(0, good.size() / 2), "the xz data is truncated"},
+        {"no xz", "just text, longer than the header of an xz file",
+         "the file is not in the xz format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XzStream xz(dir.write("a.xz", c.content), XzStream::Settings{.threads = 2});
+        std::string out, buffer(65536, '\0');
+        try {
+            for (;;) {
+                const std::size_t n = xz.read(std::as_writable_bytes(std::span(buffer)));
+                out.append(buffer.data(), n);
+                if (n == 0) break;
+            }
+            ADD_FAILURE() << "no failure";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        // The blocks before the damage come out whole (a damaged block's
+        // bytes may come out before its checksum fails: the files' own
+        // digests catch them).
+        const std::size_t whole = out.size() / block * block;
+        EXPECT_TRUE(out.substr(0, whole) == data.substr(0, whole))
+            << out.size() << " bytes decoded";
+        EXPECT_EQ(whole > 0, c.content.size() > 100);
+    }
+    EXPECT_THROW(XzStream(dir.path() / "missing.xz"), Core::OSError);
+}
+
+}  // namespace
+}  // namespace zazodeverovev::impl
