@@ -1,8 +1,5 @@
 #include "Core/hashing.hpp"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/objects.h>
 #include <xxhash.h>
 
 #include <algorithm>
@@ -11,6 +8,7 @@
 #include <utility>
 
 #include "Core/Platform/file_reader.hpp"
+#include "Core/detail/digest_library.hpp"
 #include "Core/error.hpp"
 
 namespace Core::hashing {
@@ -169,45 +167,48 @@ std::string usual_name(std::string_view library) {
     return name;
 }
 
+/// The cryptographic library, loaded when the first standard digest is made.
+const detail::DigestLibrary& crypto() { return detail::digest_library(); }
+
 [[noreturn]] void throw_crypto_failure(std::string_view what) {
     char text[256] = "unknown failure";
-    if (unsigned long code = ERR_get_error(); code != 0)
-        ERR_error_string_n(code, text, sizeof text);
-    ERR_clear_error();
+    if (unsigned long code = crypto().ERR_get_error(); code != 0)
+        crypto().ERR_error_string_n(code, text, sizeof text);
+    crypto().ERR_clear_error();
     throw RuntimeError(std::string(what) + ": " + text);
 }
 
 struct MdFree {
-    void operator()(EVP_MD* md) const { EVP_MD_free(md); }
+    void operator()(EVP_MD* md) const { crypto().EVP_MD_free(md); }
 };
 struct MdCtxFree {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+    void operator()(EVP_MD_CTX* ctx) const { crypto().EVP_MD_CTX_free(ctx); }
 };
 using MdPtr = std::unique_ptr<EVP_MD, MdFree>;
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
 
 class DigestHash final : public HashObject {
   public:
-    explicit DigestHash(MdPtr md) : md_(std::move(md)), ctx_(EVP_MD_CTX_new()) {
-        if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), md_.get(), nullptr) != 1) {
+    explicit DigestHash(MdPtr md) : md_(std::move(md)), ctx_(crypto().EVP_MD_CTX_new()) {
+        if (!ctx_ || crypto().EVP_DigestInit_ex(ctx_.get(), md_.get(), nullptr) != 1) {
             throw_crypto_failure("cannot start the digest");
         }
     }
 
     using HashObject::update;
     void update(std::span<const std::byte> data) override {
-        if (EVP_DigestUpdate(ctx_.get(), data.data(), data.size()) != 1) {
+        if (crypto().EVP_DigestUpdate(ctx_.get(), data.data(), data.size()) != 1) {
             throw_crypto_failure("cannot feed the digest");
         }
     }
 
     std::string hexdigest() const override {
         // Finish a copy, so that the object can still be fed.
-        MdCtxPtr copy(EVP_MD_CTX_new());
+        MdCtxPtr copy(crypto().EVP_MD_CTX_new());
         unsigned char out[EVP_MAX_MD_SIZE];
         unsigned int size = 0;
-        if (!copy || EVP_MD_CTX_copy_ex(copy.get(), ctx_.get()) != 1 ||
-            EVP_DigestFinal_ex(copy.get(), out, &size) != 1) {
+        if (!copy || crypto().EVP_MD_CTX_copy_ex(copy.get(), ctx_.get()) != 1 ||
+            crypto().EVP_DigestFinal_ex(copy.get(), out, &size) != 1) {
             throw_crypto_failure("cannot finish the digest");
         }
         return to_hex(out, size);
@@ -223,9 +224,10 @@ std::unique_ptr<HashObject> make_digest(std::string_view algorithm, const HashSe
         throw TypeError("'seed' is an invalid setting for " + std::string(algorithm));
     }
     const std::string name = library_name(algorithm);
-    MdPtr md(EVP_MD_fetch(nullptr, name.c_str(), settings.usedforsecurity ? nullptr : "-fips"));
+    MdPtr md(
+        crypto().EVP_MD_fetch(nullptr, name.c_str(), settings.usedforsecurity ? nullptr : "-fips"));
     if (!md) {
-        ERR_clear_error();
+        crypto().ERR_clear_error();
         throw ValueError("unsupported hash type " + std::string(algorithm));
     }
     return std::make_unique<DigestHash>(std::move(md));
@@ -235,9 +237,9 @@ void collect_digest_name(EVP_MD* md, void* arg) {
     auto& names = *static_cast<std::set<std::string>*>(arg);
     // Digests without a registered identifier are internal ones (the null
     // digest, the KMAC building blocks), not offered by name.
-    const int nid = EVP_MD_get_type(md);
+    const int nid = crypto().EVP_MD_get_type(md);
     if (nid == NID_undef) return;
-    if (const char* name = OBJ_nid2sn(nid)) names.insert(usual_name(name));
+    if (const char* name = crypto().OBJ_nid2sn(nid)) names.insert(usual_name(name));
 }
 
 // ---- Feeding ----------------------------------------------------------------
@@ -283,7 +285,7 @@ const std::set<std::string>& algorithms_available() {
     static const std::set<std::string> names = [] {
         std::set<std::string> all;
         for (const XxhAlgorithm& a : XXH_ALGORITHMS) all.emplace(a.name);
-        EVP_MD_do_all_provided(nullptr, &collect_digest_name, &all);
+        crypto().EVP_MD_do_all_provided(nullptr, &collect_digest_name, &all);
         return all;
     }();
     return names;
