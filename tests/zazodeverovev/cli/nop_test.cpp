@@ -35,6 +35,17 @@ TEST(NopTest, EchoesDoingNothingUnlessQuiet) {
     EXPECT_EQ(run_program("-q nop"), "");
 }
 
+#ifndef _WIN32
+// A command that makes no standard digest does not load the digest library
+// (it is loaded on first use): the dynamic loader's trace of the libraries
+// it opens names the C library and not libcrypto.
+TEST(NopTest, LoadsNoDigestLibrary) {
+    const std::string trace = run_program("nop", "LD_DEBUG=files");
+    ASSERT_NE(trace.find("file=libc.so"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("libcrypto"), std::string::npos) << trace;
+}
+#endif
+
 TEST(NopTest, EchoesInBoldWhenStandardOutputCountsAsATerminal) {
     EXPECT_EQ(run_program("nop", "VYR_STDOUT_IS_TERMINAL=1 VYR_STDOUT_WIDTH=80"),
               "\x1b[1mDoing nothing\x1b[0m\n");
