@@ -32,6 +32,7 @@ std::size_t entries_in(const fs::path& dir) {
         std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
+#ifndef _WIN32  // the link tests that use it run on POSIX only
 /// Writes `content` as the file `rel` below `root` through a fresh
 /// destination.
 void put(const fs::path& root, const std::string& rel, std::string_view content) {
@@ -40,6 +41,7 @@ void put(const fs::path& root, const std::string& rel, std::string_view content)
     out.write(bytes(content));
     out.commit(std::nullopt);
 }
+#endif
 
 TEST(ContainedPath, ResolvesDotDotOrRefuses) {
     struct Case {
