@@ -1,8 +1,8 @@
 #include "zazodeverovev/impl/utils.hpp"
 
+#include <array>
 #include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "Core/App/confidential_data.hpp"
@@ -54,7 +54,11 @@ std::string read_text_file(const std::filesystem::path& file) {
     errno = 0;
     std::ifstream in(file);
     if (!in) throw_file_error(file, EIO);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read in blocks: a character at a time costs more than the parsing.
+    std::string text;
+    std::array<char, 65536> block;
+    while (in.read(block.data(), block.size()) || in.gcount() > 0)
+        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
     if (in.bad()) throw_file_error(file, EIO);
     return text;
 }
