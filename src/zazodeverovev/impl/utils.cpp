@@ -15,6 +15,10 @@ namespace zazodeverovev::impl {
 
 namespace {
 
+/// Text files up to this size get their whole size reserved at once; the
+/// size on disk may change while they are read, so it is only a hint.
+constexpr std::uintmax_t MAX_RESERVED_SIZE = std::uintmax_t{256} << 20;
+
 [[noreturn]] void throw_file_error(const std::filesystem::path& file, int fallback_errno) {
     throw Core::OSError::from_errno(errno != 0 ? errno : fallback_errno, file.string());
 }
@@ -56,6 +60,8 @@ std::string read_text_file(const std::filesystem::path& file) {
     if (!in) throw_file_error(file, EIO);
     // Read in blocks: a character at a time costs more than the parsing.
     std::string text;
+    if (const auto size = std::filesystem::file_size(file, ec); !ec && size < MAX_RESERVED_SIZE)
+        text.reserve(static_cast<std::size_t>(size));
     std::array<char, 65536> block;
     while (in.read(block.data(), block.size()) || in.gcount() > 0)
         text.append(block.data(), static_cast<std::size_t>(in.gcount()));
