@@ -8,12 +8,16 @@
 #include "Halvern/detail/vyr/echo_indent.hpp"
 #include "zazodeverovev/cli/commands.hpp"
 #include "zazodeverovev/cli/zazodeverovev_group.hpp"
+#include "zazodeverovev/impl/archive_reader.hpp"
 #include "zazodeverovev/impl/names.hpp"
 #include "zazodeverovev/impl/utils.hpp"
 
 namespace zazodeverovev::cli {
 
 Core::Value extract_command(Core::CmdLine::toolkit::Context&, Core::Mapping& kwargs) {
+    // Before the extraction starts any thread; the other commands do without
+    // the cost of loading the character set.
+    impl::use_utf8_character_set();
     const Core::Value& dest_dir = kwargs.at(Core::key("dest_dir"));
     const std::string typed =
         dest_dir.is_path() ? dest_dir.as_path().text : Core::to_string(dest_dir);

@@ -7,12 +7,10 @@
 #include "Halvern/detail/vyr/show_warning.hpp"
 #include "zazodeverovev/cli/commands.hpp"
 #include "zazodeverovev/cli/zazodeverovev_group.hpp"
-#include "zazodeverovev/impl/archive_reader.hpp"
 
 namespace zazodeverovev::cli {
 
 int main(int argc, char** argv) {
-    impl::use_utf8_character_set();
     Core::set_process_arguments(argc, argv);
     Core::install_user_break_handler();
     Halvern::detail::vyr::install_env_options();

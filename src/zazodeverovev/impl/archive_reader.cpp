@@ -16,6 +16,8 @@ namespace {
 constexpr std::size_t READ_BLOCK_SIZE = 131072;
 /// Decoded bytes of a tar+xz archive handed to the tar reader at a time.
 constexpr std::size_t DECODED_BLOCK_SIZE = 262144;
+/// What the first read hands it: enough to recognise the format.
+constexpr std::size_t OPENING_READ_SIZE = 4096;
 /// Two empty 512-byte records end a tar archive.
 constexpr std::size_t TAR_END_MARKER_SIZE = 1024;
 
@@ -49,7 +51,11 @@ struct ArchiveReader::Decoded {
     /// The next decoded bytes; for parts of a tar stream, followed by the
     /// tar end-of-archive marker.
     std::size_t read() {
-        const std::size_t n = xz->read({buffer.get(), DECODED_BLOCK_SIZE});
+        // Opening reads only what the tar reader needs to recognise the
+        // format, so that an archive opened for nothing decodes little.
+        const std::size_t size = opened ? DECODED_BLOCK_SIZE : OPENING_READ_SIZE;
+        opened = true;
+        const std::size_t n = xz->read({buffer.get(), size});
         if (n > 0 || !end_marker_due) return n;
         end_marker_due = false;
         std::fill_n(buffer.get(), TAR_END_MARKER_SIZE, std::byte{0});
@@ -59,6 +65,7 @@ struct ArchiveReader::Decoded {
     std::unique_ptr<XzStream> xz;
     std::unique_ptr<std::byte[]> buffer;
     bool end_marker_due;
+    bool opened = false;
 };
 
 namespace {

@@ -38,8 +38,6 @@ class OpenFile : public Core::hashing::ByteStream {
 Destination::Destination(std::filesystem::path root) : root_(std::move(root)) {}
 
 std::shared_ptr<const detail::DirectoryHandle> Destination::open(const RelPath& rel, bool create) {
-    const std::string key = rel.str();
-    if (last_ && key == last_path_) return last_;
     if (!root_handle_) {
         detail::DirectoryHandle root = detail::open_root_directory(root_);
         if (!root) {
@@ -52,18 +50,24 @@ std::shared_ptr<const detail::DirectoryHandle> Destination::open(const RelPath& 
         }
         root_handle_ = std::make_shared<const detail::DirectoryHandle>(std::move(root));
     }
-    std::shared_ptr<const detail::DirectoryHandle> dir = root_handle_;
+    const std::vector<std::string> parts = rel.parts();
+    // Keep the directories the last way shares with this one; open the rest.
+    std::size_t shared = 0;
+    while (shared < parts.size() && shared < way_.size() && way_[shared].first == parts[shared])
+        ++shared;
+    way_.resize(shared);
     RelPath walked;
-    for (const std::string& part : rel.parts()) {
-        walked = walked / PathPart(part);
+    for (std::size_t i = 0; i < shared; ++i) walked = walked / PathPart(parts[i]);
+    for (std::size_t i = shared; i < parts.size(); ++i) {
+        walked = walked / PathPart(parts[i]);
+        const detail::DirectoryHandle& parent = way_.empty() ? *root_handle_ : *way_.back().second;
         detail::DirectoryHandle next =
-            detail::open_directory_in(*dir, part, create, root_ / walked);
+            detail::open_directory_in(parent, parts[i], create, root_ / walked);
         if (!next) return nullptr;
-        dir = std::make_shared<const detail::DirectoryHandle>(std::move(next));
+        way_.emplace_back(parts[i],
+                          std::make_shared<const detail::DirectoryHandle>(std::move(next)));
     }
-    last_path_ = key;
-    last_ = dir;
-    return dir;
+    return way_.empty() ? root_handle_ : way_.back().second;
 }
 
 std::shared_ptr<const detail::DirectoryHandle> Destination::directory(const RelPath& rel) {

@@ -17,6 +17,8 @@
 #include <span>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "Core/FileTools/rel_path.hpp"
 #include "zazodeverovev/impl/file_info.hpp"
@@ -60,9 +62,10 @@ class Destination {
 
     std::filesystem::path root_;
     std::shared_ptr<const detail::DirectoryHandle> root_handle_;
-    // The last directory opened: files come grouped by directory.
-    std::string last_path_;
-    std::shared_ptr<const detail::DirectoryHandle> last_;
+    // The directories on the way to the last one opened, from the one below
+    // the root down, each with its name: files come grouped by directory, so
+    // the next file's directory shares most of the way.
+    std::vector<std::pair<std::string, std::shared_ptr<const detail::DirectoryHandle>>> way_;
     // The directories already cleared of stale temporary files.
     std::unordered_set<std::string> cleared_;
 };

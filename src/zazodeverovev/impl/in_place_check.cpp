@@ -54,14 +54,20 @@ class SharedCheck {
                 if (i >= files_.size()) break;
                 in_place_[i] =
                     destination.is_in_place(files_[i]->first, files_[i]->second, buffer) ? 1 : 0;
-                finished(false);
+                // Counted without waking the calling thread, which looks at
+                // the count as often as it reports progress.
+                done_.fetch_add(1, std::memory_order_relaxed);
             }
         } catch (...) {
             std::lock_guard lock(mutex_);
             if (!error_) error_ = std::current_exception();
             stop_ = true;
         }
-        finished(true);
+        {
+            std::lock_guard lock(mutex_);
+            ++ended_;
+        }
+        cv_.notify_one();
     }
 
     /// Waits until the threads have ended, reporting progress meanwhile.
@@ -71,7 +77,7 @@ class SharedCheck {
         std::unique_lock lock(mutex_);
         for (;;) {
             cv_.wait_for(lock, POLL_INTERVAL);
-            const std::size_t done = done_;
+            const std::size_t done = done_.load(std::memory_order_relaxed);
             const bool ended = ended_ == threads;
             lock.unlock();
             if (done > reported) {
@@ -98,18 +104,6 @@ class SharedCheck {
     }
 
   private:
-    void finished(bool thread_ended) {
-        {
-            std::lock_guard lock(mutex_);
-            if (thread_ended) {
-                ++ended_;
-            } else {
-                ++done_;
-            }
-        }
-        cv_.notify_one();
-    }
-
     const FileRefs& files_;
     const std::filesystem::path& root_path_;
     // Each slot is written by the one thread that took its file.
@@ -118,7 +112,7 @@ class SharedCheck {
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable cv_;
-    std::size_t done_ = 0;
+    std::atomic<std::size_t> done_{0};
     unsigned ended_ = 0;
     std::exception_ptr error_;
 };

@@ -25,9 +25,10 @@ namespace {
 using Core::FileTools::RelPath;
 using Entry = FileInfos::value_type;
 
-/// Members are decoded from their blocks only while that decodes at most
-/// this fraction (1/N) of the tar stream.
-constexpr std::uint64_t PARTIAL_DECODING_LIMIT = 3;
+/// Members are decoded from their blocks only while each decoding thread
+/// decodes at most this fraction (1/N) of the tar stream: the whole stream
+/// costs each of two threads half of it.
+constexpr std::uint64_t PARTIAL_DECODING_LIMIT = 2;
 
 const Core::Logging::CallableMsgLoggerAdapter& log() {
     static const auto logger = get_logger("extract");

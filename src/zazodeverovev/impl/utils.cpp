@@ -1,8 +1,8 @@
 #include "zazodeverovev/impl/utils.hpp"
 
+#include <array>
 #include <cerrno>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "Core/App/confidential_data.hpp"
@@ -14,6 +14,10 @@
 namespace zazodeverovev::impl {
 
 namespace {
+
+/// Text files up to this size get their whole size reserved at once; the
+/// size on disk may change while they are read, so it is only a hint.
+constexpr std::uintmax_t MAX_RESERVED_SIZE = std::uintmax_t{256} << 20;
 
 [[noreturn]] void throw_file_error(const std::filesystem::path& file, int fallback_errno) {
     throw Core::OSError::from_errno(errno != 0 ? errno : fallback_errno, file.string());
@@ -54,7 +58,13 @@ std::string read_text_file(const std::filesystem::path& file) {
     errno = 0;
     std::ifstream in(file);
     if (!in) throw_file_error(file, EIO);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read in blocks: a character at a time costs more than the parsing.
+    std::string text;
+    if (const auto size = std::filesystem::file_size(file, ec); !ec && size < MAX_RESERVED_SIZE)
+        text.reserve(static_cast<std::size_t>(size));
+    std::array<char, 65536> block;
+    while (in.read(block.data(), block.size()) || in.gcount() > 0)
+        text.append(block.data(), static_cast<std::size_t>(in.gcount()));
     if (in.bad()) throw_file_error(file, EIO);
     return text;
 }

@@ -11,9 +11,11 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "Core/error.hpp"
 #include "zazodeverovev/impl/archive_reader.hpp"
@@ -96,6 +98,26 @@ struct XzStream::State {
     bool in_block = false;
     std::uint64_t at = 0;
     std::uint64_t block_end = 0;
+
+    // Reading ranges in parallel: the blocks that hold them, given to the
+    // threaded decoder as one xz stream of their own (made of `pieces`), and
+    // the block whose decoded bytes come next with how many it gave.
+    struct Piece {
+        std::uint64_t offset = 0;  // in the file, when `bytes` is empty
+        std::uint64_t size = 0;
+        std::vector<std::uint8_t> bytes;  // made here: stream header, index, footer
+    };
+    struct Selected {
+        std::uint64_t begin = 0;  // of its decoded bytes in the whole stream
+        std::uint64_t size = 0;
+    };
+    bool selected_only = false;
+    std::vector<Piece> pieces;
+    std::size_t piece = 0;
+    std::uint64_t piece_done = 0;
+    std::vector<Selected> selected;
+    std::size_t current = 0;
+    std::uint64_t current_done = 0;
 
     ~State() {
         lzma_end(&stream);
@@ -213,11 +235,137 @@ struct XzStream::State {
     /// Refills the decoder's input when it has used it up.
     void refill() {
         if (stream.avail_in > 0 || input_ended) return;
+        if (selected_only) return refill_from_pieces();
         in.read(reinterpret_cast<char*>(input.data()), static_cast<std::streamsize>(input.size()));
         if (in.bad()) throw Core::OSError::from_errno(errno ? errno : EIO, file.string());
         stream.next_in = input.data();
         stream.avail_in = static_cast<std::size_t>(in.gcount());
         if (stream.avail_in < input.size()) input_ended = true;
+    }
+
+    /// Refills the decoder's input with the next bytes of the pieces.
+    void refill_from_pieces() {
+        std::size_t filled = 0;
+        while (filled < input.size() && piece < pieces.size()) {
+            const Piece& p = pieces[piece];
+            const std::size_t n = static_cast<std::size_t>(
+                std::min<std::uint64_t>(input.size() - filled, p.size - piece_done));
+            if (!p.bytes.empty()) {
+                std::memcpy(input.data() + filled, p.bytes.data() + piece_done, n);
+            } else {
+                in.clear();
+                in.seekg(static_cast<std::streamoff>(p.offset + piece_done));
+                in.read(reinterpret_cast<char*>(input.data() + filled),
+                        static_cast<std::streamsize>(n));
+                if (in.bad()) throw Core::OSError::from_errno(errno ? errno : EIO, file.string());
+                if (in.gcount() != static_cast<std::streamsize>(n))
+                    throw ArchiveError(describe(LZMA_BUF_ERROR));
+            }
+            filled += n;
+            piece_done += n;
+            if (piece_done == p.size) {
+                ++piece;
+                piece_done = 0;
+            }
+        }
+        stream.next_in = input.data();
+        stream.avail_in = filled;
+        if (piece == pieces.size()) input_ended = true;
+    }
+
+    /// Plans reading the ranges from only the blocks that hold them, decoded
+    /// by the threaded decoder: gives the bytes those blocks decode to, or 0
+    /// when the file does not allow it (several xz streams).
+    std::uint64_t plan_selected_blocks() {
+        if (lzma_index_stream_count(index) != 1) return 0;
+        lzma_index_iter iter;
+        std::vector<lzma_index_iter> blocks;
+        for (const Range& r : ranges) {
+            if (r.begin == r.end) continue;
+            lzma_index_iter_init(&iter, index);
+            if (lzma_index_iter_locate(&iter, r.begin)) return 0;
+            for (;;) {
+                if (blocks.empty() ||
+                    blocks.back().block.number_in_file < iter.block.number_in_file) {
+                    blocks.push_back(iter);
+                }
+                if (iter.block.uncompressed_file_offset + iter.block.uncompressed_size >= r.end)
+                    break;
+                if (lzma_index_iter_next(&iter, LZMA_INDEX_ITER_NONEMPTY_BLOCK)) return 0;
+            }
+        }
+        if (blocks.size() < 2 || blocks.front().stream.flags == nullptr) return 0;
+        lzma_stream_flags flags = *blocks.front().stream.flags;
+        flags.version = 0;
+        // The stream of the selected blocks: a header, the blocks as they
+        // are in the file, then an index of them and a footer.
+        std::vector<std::uint8_t> header(LZMA_STREAM_HEADER_SIZE);
+        if (lzma_stream_header_encode(&flags, header.data()) != LZMA_OK) return 0;
+        lzma_index* own = lzma_index_init(nullptr);
+        if (own == nullptr) throw std::bad_alloc();
+        std::uint64_t total = 0;
+        bool ok = true;
+        for (const lzma_index_iter& b : blocks) {
+            ok = ok && lzma_index_append(own, nullptr, b.block.unpadded_size,
+                                         b.block.uncompressed_size) == LZMA_OK;
+            total += b.block.uncompressed_size;
+        }
+        const std::size_t index_size = static_cast<std::size_t>(lzma_index_size(own));
+        std::vector<std::uint8_t> tail(index_size + LZMA_STREAM_HEADER_SIZE);
+        std::size_t position = 0;
+        ok = ok && lzma_index_buffer_encode(own, tail.data(), &position, index_size) == LZMA_OK;
+        lzma_index_end(own, nullptr);
+        flags.backward_size = index_size;
+        ok = ok && lzma_stream_footer_encode(&flags, tail.data() + index_size) == LZMA_OK;
+        if (!ok) return 0;
+        pieces.push_back({0, header.size(), std::move(header)});
+        for (const lzma_index_iter& b : blocks) {
+            pieces.push_back({b.block.compressed_file_offset, b.block.total_size, {}});
+            selected.push_back({b.block.uncompressed_file_offset, b.block.uncompressed_size});
+        }
+        pieces.push_back({0, tail.size(), std::move(tail)});
+        return total;
+    }
+
+    /// The next bytes of the ranges, from the stream of the selected
+    /// blocks: what lies between the ranges in those blocks is decoded and
+    /// dropped.
+    std::size_t read_selected(std::span<std::byte> buffer) {
+        std::size_t done = 0;
+        std::array<std::uint8_t, 65536> skipped;
+        while (done < buffer.size() && range < ranges.size()) {
+            if (wanted >= ranges[range].end) {
+                if (++range < ranges.size()) wanted = ranges[range].begin;
+                continue;
+            }
+            if (current >= selected.size() || wanted < selected[current].begin)
+                throw ArchiveError("the xz index holds no block at offset " +
+                                   std::to_string(wanted));
+            const Selected& block = selected[current];
+            const std::uint64_t position = block.begin + current_done;
+            const std::uint64_t left = block.size - current_done;
+            const bool skipping = position < wanted;
+            const std::uint64_t limit =
+                skipping
+                    ? std::min<std::uint64_t>(wanted - position, skipped.size())
+                    : std::min<std::uint64_t>(buffer.size() - done, ranges[range].end - position);
+            std::uint8_t* out =
+                skipping ? skipped.data() : reinterpret_cast<std::uint8_t*>(buffer.data()) + done;
+            const auto [n, end] = decode(out, static_cast<std::size_t>(std::min(limit, left)));
+            current_done += n;
+            if (!skipping) {
+                done += n;
+                wanted = position + n;
+            }
+            if (current_done == block.size) {
+                ++current;
+                current_done = 0;
+            }
+            // The stream may end only after its last block.
+            if (end && current < selected.size()) throw ArchiveError(describe(LZMA_DATA_ERROR));
+            if (end) break;
+        }
+        return done;
     }
 
     /// The number of blocks in the file's index; 0 when it cannot be read
@@ -427,7 +575,7 @@ XzStream::XzStream(const std::filesystem::path& file, Settings settings)
 }
 
 XzStream::XzStream(const std::filesystem::path& file, std::vector<Range> ranges,
-                   std::uint64_t max_decoded)
+                   std::uint64_t max_decoded, Settings settings)
     : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.open(file);
@@ -455,24 +603,58 @@ XzStream::XzStream(const std::filesystem::path& file, std::vector<Range> ranges,
         decoded_to = r.end;
         block_end = start + iter.block.uncompressed_size;
     }
+    s.partial = true;
+    s.ranges = std::move(ranges);
+    if (!s.ranges.empty()) s.wanted = s.ranges.front().begin;
+    // Several threads decode the blocks that hold the ranges whole, one
+    // thread decodes each block only up to the end of its last range: take
+    // whichever ends first, counting the bytes each thread decodes.
+    const unsigned threads = settings.threads ? settings.threads : processors();
+    if (threads >= 2) {
+        const std::uint64_t whole_blocks = s.plan_selected_blocks();
+        const std::uint64_t parallel =
+            static_cast<std::uint64_t>(std::min<std::uint64_t>(threads, s.selected.size()));
+        if (whole_blocks > 0 && whole_blocks / parallel < work) {
+            lzma_mt mt{};
+            mt.threads = static_cast<std::uint32_t>(parallel);
+            mt.timeout = 0;
+            mt.memlimit_threading = settings.thread_memory_limit;
+            mt.memlimit_stop = MEMORY_STOP_LIMIT;
+            if (lzma_stream_decoder_mt(&s.stream, &mt) == LZMA_OK) {
+                s.selected_only = true;
+                s.threads = mt.threads;
+                work = whole_blocks / parallel;
+            }
+        }
+        if (!s.selected_only) {
+            s.pieces.clear();
+            s.selected.clear();
+        }
+    }
     if (work > max_decoded) {
         throw ArchiveError("decoding the wanted parts takes " + std::to_string(work) + " of " +
                            std::to_string(size) + " bytes");
     }
-    s.partial = true;
-    s.ranges = std::move(ranges);
-    if (!s.ranges.empty()) s.wanted = s.ranges.front().begin;
-    log().debug("Decoding %d parts of %s (%d of %d bytes, %d decoded) from their xz blocks",
-                static_cast<std::int64_t>(s.ranges.size()), file.string(),
-                static_cast<std::int64_t>(wanted), static_cast<std::int64_t>(size),
-                static_cast<std::int64_t>(work));
+    if (s.selected_only) {
+        log().debug(
+            "Decoding %d parts of %s (%d of %d bytes) from %d of its xz blocks in up to "
+            "%d threads",
+            static_cast<std::int64_t>(s.ranges.size()), file.string(),
+            static_cast<std::int64_t>(wanted), static_cast<std::int64_t>(size),
+            static_cast<std::int64_t>(s.selected.size()), static_cast<int>(s.threads));
+    } else {
+        log().debug("Decoding %d parts of %s (%d of %d bytes, %d decoded) from their xz blocks",
+                    static_cast<std::int64_t>(s.ranges.size()), file.string(),
+                    static_cast<std::int64_t>(wanted), static_cast<std::int64_t>(size),
+                    static_cast<std::int64_t>(work));
+    }
 }
 
 XzStream::~XzStream() = default;
 
 std::size_t XzStream::read(std::span<std::byte> buffer) {
     State& s = *state_;
-    if (s.partial) return s.read_ranges(buffer);
+    if (s.partial) return s.selected_only ? s.read_selected(buffer) : s.read_ranges(buffer);
     if (ahead_) return ahead_->read(buffer);
     if (s.ended || buffer.empty()) return 0;
     const auto [n, end] = s.decode(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size());

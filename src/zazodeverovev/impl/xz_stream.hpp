@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace zazodeverovev::impl {
@@ -33,14 +34,19 @@ class XzStream {
         std::uint64_t end = 0;
     };
     /// Opens the file to read only `ranges` of its decoded bytes (ascending,
-    /// not overlapping), one after the other, in the caller's thread; each
-    /// is decoded from the start of the xz block that holds its first byte,
-    /// found with the xz index. Fails with OSError when the file cannot be
-    /// opened and with ArchiveError when its index cannot be read, does not
-    /// hold the ranges, or when decoding them would take more than
-    /// `max_decoded` bytes (counted from the start of each block).
+    /// not overlapping), one after the other. In one thread, each is decoded
+    /// from the start of the xz block that holds its first byte, found with
+    /// the xz index; where that ends later, `settings.threads` threads
+    /// decode the blocks that hold the ranges whole, as one xz stream of
+    /// their own. Fails with OSError when the file cannot be opened and with
+    /// ArchiveError when its index cannot be read, does not hold the ranges,
+    /// or when decoding them would take more than `max_decoded` bytes in
+    /// each thread (counted from the start of each block).
     XzStream(const std::filesystem::path& file, std::vector<Range> ranges,
-             std::uint64_t max_decoded);
+             std::uint64_t max_decoded, Settings settings);
+    XzStream(const std::filesystem::path& file, std::vector<Range> ranges,
+             std::uint64_t max_decoded)
+        : XzStream(file, std::move(ranges), max_decoded, Settings{}) {}
     ~XzStream();
     XzStream(const XzStream&) = delete;
     XzStream& operator=(const XzStream&) = delete;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,36 @@ TEST(NotInPlace, GivesTheSameFilesInOrderWithAnyNumberOfThreads) {
         EXPECT_EQ(reported, files.size());
         EXPECT_EQ(thread_count(), threads_before);
     }
+}
+
+// One checker goes down, up and across directories that share names: each
+// file must be looked for in its own directory, not in one opened before.
+TEST(NotInPlace, LooksForEachFileInItsOwnDirectory) {
+    TempDir dir;
+    const struct {
+        std::string path;
+        std::optional<std::string> content;  // none: not written
+        std::string expected;
+    } cases[] = {
+        {"a/x/f", "A", "A"},
+        {"a/y/z/f", "Z", "Z"},
+        {"a/x/g", "G", "G"},
+        {"b/x/f", "B", "B"},
+        {"missing/x/f", std::nullopt, "M"},
+        {"a/f", "F", "F"},
+        {"b/x/h", "h", "H"},
+        {"a/y/z/f2", "2", "2"},
+    };
+    FileInfos files;
+    for (const auto& c : cases) {
+        if (c.content) dir.write(c.path, *c.content);
+        files.insert_or_assign(RelPath(c.path), info_of(c.expected));
+    }
+    std::vector<std::string> names;
+    for (const auto* entry : not_in_place(
+             refs_of(files), dir.path(), [](std::size_t) {}, 1))
+        names.push_back(entry->first.str());
+    EXPECT_EQ(names, (std::vector<std::string>{"missing/x/f", "b/x/h"}));
 }
 
 TEST(NotInPlace, AnInterruptEndsEveryThread) {

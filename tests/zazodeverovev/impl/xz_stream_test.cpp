@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "Core/Logging/Logging.hpp"
 #include "Core/Logging/capture_handler.hpp"
@@ -157,6 +158,70 @@ TEST(XzStream, DamageFailsAfterTheGoodBlocks) {
         EXPECT_EQ(whole > 0, c.content.size() > 100);
     }
     EXPECT_THROW(XzStream(dir.path() / "missing.xz"), Core::OSError);
+}
+
+// Ranges of the decoded bytes, read in one thread (each from the start of
+// its block) or by the threaded decoder from a stream of only the blocks
+// that hold them: the same bytes either way, and only those.
+TEST(XzStream, ReadsRangesFromTheirBlocksInOneThreadOrSeveral) {
+    TempDir dir;
+    const std::string data = sample_bytes(3'000'000);
+    const std::size_t block = 256 * 1024;
+    const fs::path file = dir.write("blocks.xz", test_support::xz_in_blocks(data, block));
+    using Ranges = std::vector<XzStream::Range>;
+    const struct Case {
+        const char* what;
+        Ranges ranges;
+        unsigned parallel;  // threads when two are offered
+    } cases[] = {
+        {"inside one block", {{10, 1000}, {2000, 3000}}, 1},
+        {"across a block boundary", {{block - 10, block + 10}}, 2},
+        {"little of blocks apart: faster in one thread",
+         {{5, 7}, {3 * block + 1, 3 * block + 100}},
+         1},
+        {"the ends of blocks apart, the last byte included",
+         {{block - 5, block - 3},
+          {4 * block - 100, 4 * block - 1},
+          {data.size() - 50, data.size()}},
+         2},
+        {"many blocks", {{100, 5 * block}, {8 * block + 7, 9 * block + 7}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string expected;
+        for (const auto& r : c.ranges) expected += data.substr(r.begin, r.end - r.begin);
+        for (unsigned threads : {1u, 2u}) {
+            SCOPED_TRACE(threads);
+            XzStream xz(file, c.ranges, data.size(), {.threads = threads});
+            EXPECT_EQ(xz.threads(), threads == 1 ? 1u : c.parallel);
+            EXPECT_TRUE(read_all(xz, 70'001) == expected);
+        }
+    }
+}
+
+// Damage in a block that a range needs fails in several threads too; damage
+// elsewhere is never read.
+TEST(XzStream, DamagedBlockOfARangeFailsInSeveralThreads) {
+    TempDir dir;
+    const std::string data = sample_bytes(2'000'000);
+    const std::size_t block = 256 * 1024;
+    std::string content = test_support::xz_in_blocks(data, block);
+    const std::size_t middle = content.size() / 2;
+    for (std::size_t i = middle; i < middle + 64; ++i) content[i] ^= 0x5a;
+    const fs::path file = dir.write("damaged.xz", content);
+    const std::vector<XzStream::Range> around = {{0, 10}, {3 * block, 5 * block}};
+    const std::vector<XzStream::Range> before = {{0, 10}, {block, block + 10}};
+    XzStream xz(file, around, data.size(), {.threads = 2});
+    ASSERT_EQ(xz.threads(), 2u);
+    std::string buffer(65536, '\0');
+    EXPECT_THROW(
+        {
+            while (xz.read(std::as_writable_bytes(std::span(buffer))) > 0) {
+            }
+        },
+        ArchiveError);
+    XzStream fine(file, before, data.size(), {.threads = 2});
+    EXPECT_TRUE(read_all(fine, 4096) == data.substr(0, 10) + data.substr(block, 10));
 }
 
 }  // namespace
