@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "Core/Platform/file_reader.hpp"
 #include "Core/Platform/wide_text.hpp"
@@ -17,7 +18,15 @@ FileReader::FileReader(const std::filesystem::path& filename)
     // Named by the C library's error number, as opening a file with the C
     // library would report it.
     if (handle == INVALID_HANDLE_VALUE) {
-        throw OSError::from_errno(errno_from_windows_error(GetLastError()), filename_);
+        const DWORD error = GetLastError();
+        // Windows refuses to open a directory as a file with "access denied";
+        // the C library says what it is.
+        const DWORD attributes = GetFileAttributesW(filename.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            throw OSError::from_errno(EISDIR, filename_);
+        }
+        throw OSError::from_errno(errno_from_windows_error(error), filename_);
     }
     handle_ = reinterpret_cast<std::intptr_t>(handle);
 }

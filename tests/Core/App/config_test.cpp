@@ -76,7 +76,11 @@ class CapturedLog {
 TEST(ExeFilename, IsTheProgramStartedAndNamesTheApplication) {
     const fs::path& exe = exe_filename();
     EXPECT_EQ(&exe, &exe_filename());
+#ifdef _WIN32
+    EXPECT_EQ(exe.filename(), "Core_App_tests.exe");
+#else
     EXPECT_EQ(exe.filename(), "Core_App_tests");
+#endif
     EXPECT_EQ(default_app_name(), "Core_App_tests");
     EXPECT_EQ(&default_app_name(), &default_app_name());
 }
