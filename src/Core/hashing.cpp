@@ -7,13 +7,13 @@
 #include <cctype>
 #include <utility>
 
+#include "Core/Platform/digest.hpp"
 #include "Core/Platform/file_reader.hpp"
-#include "Core/detail/digest_library.hpp"
 #include "Core/error.hpp"
 
 namespace Core::hashing {
 
-namespace {
+namespace detail {
 
 std::string to_hex(const unsigned char* bytes, std::size_t size) {
     static constexpr char digits[] = "0123456789abcdef";
@@ -25,11 +25,11 @@ std::string to_hex(const unsigned char* bytes, std::size_t size) {
     return text;
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+}  // namespace detail
+
+namespace {
+
+using detail::to_hex;
 
 // ---- The XXH family ---------------------------------------------------------
 
@@ -135,113 +135,6 @@ const XxhAlgorithm* find_xxh(std::string_view name) {
     return nullptr;
 }
 
-// ---- The standard digests ---------------------------------------------------
-
-/// Usual names and the cryptographic library's names where they differ.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 10> USUAL_NAMES{{
-    {"sha3_224", "sha3-224"},
-    {"sha3_256", "sha3-256"},
-    {"sha3_384", "sha3-384"},
-    {"sha3_512", "sha3-512"},
-    {"shake_128", "shake128"},
-    {"shake_256", "shake256"},
-    {"blake2b", "blake2b512"},
-    {"blake2s", "blake2s256"},
-    {"sha512_224", "sha512-224"},
-    {"sha512_256", "sha512-256"},
-}};
-
-std::string library_name(std::string_view usual) {
-    std::string name = lower(usual);
-    for (const auto& [u, l] : USUAL_NAMES) {
-        if (u == name) return std::string(l);
-    }
-    return name;
-}
-
-std::string usual_name(std::string_view library) {
-    std::string name = lower(library);
-    for (const auto& [u, l] : USUAL_NAMES) {
-        if (l == name) return std::string(u);
-    }
-    return name;
-}
-
-/// The cryptographic library, loaded when the first standard digest is made.
-const detail::DigestLibrary& crypto() { return detail::digest_library(); }
-
-[[noreturn]] void throw_crypto_failure(std::string_view what) {
-    char text[256] = "unknown failure";
-    if (unsigned long code = crypto().ERR_get_error(); code != 0)
-        crypto().ERR_error_string_n(code, text, sizeof text);
-    crypto().ERR_clear_error();
-    throw RuntimeError(std::string(what) + ": " + text);
-}
-
-struct MdFree {
-    void operator()(EVP_MD* md) const { crypto().EVP_MD_free(md); }
-};
-struct MdCtxFree {
-    void operator()(EVP_MD_CTX* ctx) const { crypto().EVP_MD_CTX_free(ctx); }
-};
-using MdPtr = std::unique_ptr<EVP_MD, MdFree>;
-using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
-
-class DigestHash final : public HashObject {
-  public:
-    explicit DigestHash(MdPtr md) : md_(std::move(md)), ctx_(crypto().EVP_MD_CTX_new()) {
-        if (!ctx_ || crypto().EVP_DigestInit_ex(ctx_.get(), md_.get(), nullptr) != 1) {
-            throw_crypto_failure("cannot start the digest");
-        }
-    }
-
-    using HashObject::update;
-    void update(std::span<const std::byte> data) override {
-        if (crypto().EVP_DigestUpdate(ctx_.get(), data.data(), data.size()) != 1) {
-            throw_crypto_failure("cannot feed the digest");
-        }
-    }
-
-    std::string hexdigest() const override {
-        // Finish a copy, so that the object can still be fed.
-        MdCtxPtr copy(crypto().EVP_MD_CTX_new());
-        unsigned char out[EVP_MAX_MD_SIZE];
-        unsigned int size = 0;
-        if (!copy || crypto().EVP_MD_CTX_copy_ex(copy.get(), ctx_.get()) != 1 ||
-            crypto().EVP_DigestFinal_ex(copy.get(), out, &size) != 1) {
-            throw_crypto_failure("cannot finish the digest");
-        }
-        return to_hex(out, size);
-    }
-
-  private:
-    MdPtr md_;
-    MdCtxPtr ctx_;
-};
-
-std::unique_ptr<HashObject> make_digest(std::string_view algorithm, const HashSettings& settings) {
-    if (settings.seed) {
-        throw TypeError("'seed' is an invalid setting for " + std::string(algorithm));
-    }
-    const std::string name = library_name(algorithm);
-    MdPtr md(
-        crypto().EVP_MD_fetch(nullptr, name.c_str(), settings.usedforsecurity ? nullptr : "-fips"));
-    if (!md) {
-        crypto().ERR_clear_error();
-        throw ValueError("unsupported hash type " + std::string(algorithm));
-    }
-    return std::make_unique<DigestHash>(std::move(md));
-}
-
-void collect_digest_name(EVP_MD* md, void* arg) {
-    auto& names = *static_cast<std::set<std::string>*>(arg);
-    // Digests without a registered identifier are internal ones (the null
-    // digest, the KMAC building blocks), not offered by name.
-    const int nid = crypto().EVP_MD_get_type(md);
-    if (nid == NID_undef) return;
-    if (const char* name = crypto().OBJ_nid2sn(nid)) names.insert(usual_name(name));
-}
-
 // ---- Feeding ----------------------------------------------------------------
 
 /// Reads with `read` into `block` until it gives no bytes, feeding exactly
@@ -275,7 +168,13 @@ std::unique_ptr<HashObject> new_(std::string_view algorithm, std::string_view da
         }
         hash = xxh->make(seed);
     } else {
-        hash = make_digest(algorithm, settings);
+        if (settings.seed) {
+            throw TypeError("'seed' is an invalid setting for " + std::string(algorithm));
+        }
+        std::string name(algorithm);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        hash = Platform::new_digest(name, settings.usedforsecurity);
+        if (!hash) throw ValueError("unsupported hash type " + std::string(algorithm));
     }
     if (!data.empty()) hash->update(data);
     return hash;
@@ -285,7 +184,7 @@ const std::set<std::string>& algorithms_available() {
     static const std::set<std::string> names = [] {
         std::set<std::string> all;
         for (const XxhAlgorithm& a : XXH_ALGORITHMS) all.emplace(a.name);
-        crypto().EVP_MD_do_all_provided(nullptr, &collect_digest_name, &all);
+        all.merge(Platform::digest_names());
         return all;
     }();
     return names;

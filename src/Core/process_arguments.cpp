@@ -1,5 +1,9 @@
 #include "Core/process_arguments.hpp"
 
+#include <iterator>
+
+#include "Core/Platform/command_line.hpp"
+
 namespace Core {
 
 namespace {
@@ -18,8 +22,10 @@ CommandLine& command_line() {
 
 void set_process_arguments(int argc, const char* const* argv) {
     CommandLine& line = command_line();
-    line.program = argc > 0 && argv[0] != nullptr ? argv[0] : "";
-    line.arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> all = Platform::utf8_arguments(argc, argv);
+    line.program = all.empty() ? "" : std::move(all.front());
+    line.arguments.assign(std::make_move_iterator(all.begin() + (all.empty() ? 0 : 1)),
+                          std::make_move_iterator(all.end()));
 }
 
 const std::string& process_program_path() { return command_line().program; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <xxhash.h>
 
+#include <cctype>
 #include <cstring>
 #include <sstream>
 
@@ -25,6 +26,20 @@ std::string sample_data() {
 
 std::string hex(std::string_view algorithm, std::string_view data) {
     return new_(algorithm, data)->hexdigest();
+}
+
+/// Whether the system's cryptographic library may lack the digest: CNG, which
+/// serves them on Windows, has no SHA-224, SHA-512/t, BLAKE2 or SHAKE, and
+/// SHA-3 only on recent systems.
+bool system_may_lack(std::string algorithm) {
+#ifdef _WIN32
+    for (char& c : algorithm) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return !algorithm.starts_with("xxh") && algorithm != "md5" && algorithm != "sha1" &&
+           algorithm != "sha256" && algorithm != "sha384" && algorithm != "sha512";
+#else
+    (void)algorithm;
+    return false;
+#endif
 }
 
 TEST(HashingTest, KnownDigests) {
@@ -53,6 +68,7 @@ TEST(HashingTest, KnownDigests) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.algorithm + " of " + std::to_string(c.data.size()) + " bytes");
+        if (system_may_lack(c.algorithm) && !algorithms_available().contains(c.algorithm)) continue;
         EXPECT_EQ(hex(c.algorithm, c.data), c.digest);
         // Fed in pieces, with a digest taken in between, gives the same.
         auto h = new_(c.algorithm);
@@ -106,6 +122,7 @@ TEST(HashingTest, AlgorithmsAvailable) {
     for (const char* name :
          {"xxh32", "xxh64", "xxh3_64", "xxh3_128", "xxh128", "md5", "sha1", "sha224", "sha256",
           "sha384", "sha512", "sha3_256", "sha512_256", "blake2b", "blake2s", "shake_256"}) {
+        if (system_may_lack(name)) continue;
         EXPECT_TRUE(names.contains(name)) << name;
     }
     // Usual names only, each of which makes a working hash object.

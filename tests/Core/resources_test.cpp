@@ -79,7 +79,9 @@ TEST(GatherFiles, RegularFilesByNameOrderWithTheirDirectories) {
     dir.write("root/sub/deeper/d.dll", "");
     dir.write("root/z.dll", "");
     dir.write("elsewhere/e.dll", "");
+#ifndef _WIN32  // links need a privilege on Windows
     fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "root" / "link");
+#endif
     const fs::path root = dir.path() / "root";
     const Toc all = gather_files(root);
     std::vector<std::pair<std::string, std::string>> got;

@@ -1,9 +1,12 @@
 #include "Core/user_break.hpp"
 
-#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +16,16 @@
 namespace Core {
 namespace {
 
+#ifdef _WIN32
+// SIGTERM and SIGHUP, raised signals and a process ended by a signal are
+// POSIX matters; the Windows console's interrupt is Ctrl-C through the console.
+TEST(UserBreak, InterruptTermAndHangUpAreOneInterrupt) {
+    GTEST_SKIP() << "SIGTERM, SIGHUP and fork are POSIX only";
+}
+TEST(UserBreak, ASecondSignalEndsTheProcessByThatSignal) {
+    GTEST_SKIP() << "a process ended by a signal is POSIX only";
+}
+#else
 /// The status of a child process that installs the handler, gets the
 /// signals in order and exits with 0 when an interrupt is then pending.
 int status_after(const std::vector<int>& signals) {
@@ -37,7 +50,7 @@ TEST(UserBreak, InterruptTermAndHangUpAreOneInterrupt) {
 }
 
 TEST(UserBreak, ASecondSignalEndsTheProcessAtOnceAsAUserBreak) {
-    const std::vector<std::vector<int>> cases = {
+    const std::vector<std::vector<int> > cases = {
         {SIGINT, SIGINT}, {SIGTERM, SIGTERM}, {SIGINT, SIGHUP}, {SIGHUP, SIGTERM, SIGINT}};
     for (const auto& signals : cases) {
         SCOPED_TRACE(::testing::PrintToString(signals));
@@ -46,6 +59,8 @@ TEST(UserBreak, ASecondSignalEndsTheProcessAtOnceAsAUserBreak) {
         EXPECT_EQ(WEXITSTATUS(status), exit_code::user_break);
     }
 }
+
+#endif
 
 }  // namespace
 }  // namespace Core

@@ -83,7 +83,7 @@ inline std::vector<std::uint64_t> write_archive(const std::filesystem::path& fil
         // Fast: tests pack megabytes of random bytes.
         archive_write_set_filter_option(a, "xz", "compression-level", "0");
     }
-    if (!xz_block_size && archive_write_open_filename(a, file.c_str()) != ARCHIVE_OK) {
+    if (!xz_block_size && archive_write_open_filename(a, file.string().c_str()) != ARCHIVE_OK) {
         throw std::runtime_error(archive_error_string(a));
     }
     std::vector<std::uint64_t> offsets;

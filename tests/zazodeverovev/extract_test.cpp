@@ -1,10 +1,13 @@
 // The program's `extract` command end to end: archives made by GNU tar and
 // 7-Zip (and hostile ones made member by member), manifests written by an
 // independent script, the program run as a user runs it.
-#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
@@ -21,6 +24,12 @@
 namespace zazodeverovev {
 namespace {
 
+#ifdef _WIN32
+TEST(ExtractRun, RunsThroughAPosixShell) {
+    GTEST_SKIP() << "makes payloads with tar, xz and a shell script, and runs the program "
+                    "through a POSIX shell; the program's own checks under Wine cover Windows";
+}
+#else
 namespace fs = std::filesystem;
 using test_support::Member;
 using test_support::RunResult;
@@ -540,6 +549,8 @@ TEST_F(ExtractRun, BrokenOrHostileSevenZipArchivesFail) {
         << r.output;
     EXPECT_FALSE(fs::exists(tmp_.path() / "evil.txt"));
 }
+
+#endif
 
 }  // namespace
 }  // namespace zazodeverovev

@@ -2,9 +2,11 @@
 // Helpers of the extraction tests: a fresh directory per test, files in it,
 // and running programs.
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <chrono>
@@ -31,9 +33,13 @@ struct RunResult {
     std::string output;  ///< standard output (and standard error when merged)
 };
 
-/// Runs a shell command line and collects its standard output.
+/// Runs a POSIX shell command line and collects its standard output. Windows
+/// has no POSIX shell: there the command is not run (exit code -1).
 inline RunResult run(const std::string& command_line) {
     RunResult result;
+#ifdef _WIN32
+    (void)command_line;
+#else
     FILE* pipe = ::popen(command_line.c_str(), "r");
     if (!pipe) return result;
     std::array<char, 4096> buffer;
@@ -42,6 +48,7 @@ inline RunResult run(const std::string& command_line) {
         result.output.append(buffer.data(), n);
     const int status = ::pclose(pipe);
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     return result;
 }
 
@@ -58,6 +65,7 @@ inline std::string shell_quote(std::string_view text) {
     return quoted + "'";
 }
 
+#ifndef _WIN32
 /// Opens the named pipe `pipe` for writing, and closes it again, whenever a
 /// reader waits on it, for `seconds`: code that opens it for reading is
 /// never blocked for longer.
@@ -79,8 +87,10 @@ class PipeWriter {
   private:
     std::thread thread_;
 };
+#endif
 
-/// Whether a program of that name is on the search path.
+/// Whether a program of that name is on the search path of the POSIX shell
+/// (never on Windows, which has none).
 inline bool have_program(const std::string& name) {
     return run("command -v " + name + " >/dev/null 2>&1").exit_code == 0;
 }

@@ -1,49 +1,61 @@
-#include <cstdlib>
+// The known folders of Windows: per-user data under the local application
+// data folder, machine-wide data under the program data folder.
+#include <windows.h>
+// shlobj.h and knownfolders.h need the types of windows.h first.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include "Core/FileTools/app_dirs.hpp"
+#include "Core/Platform/wide_text.hpp"
+#include "Core/Platform/windows_error.hpp"
 
 namespace Core::FileTools {
 
 namespace {
 
-std::filesystem::path env_path(const wchar_t* name, const std::filesystem::path& fallback) {
-    const wchar_t* value = ::_wgetenv(name);
-    return value && *value ? std::filesystem::path(value) : fallback;
+std::filesystem::path known_folder(const KNOWNFOLDERID& id) {
+    wchar_t* path = nullptr;
+    const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path);
+    if (FAILED(result)) {
+        CoTaskMemFree(path);
+        throw Platform::windows_os_error(static_cast<unsigned long>(result) & 0xFFFF);
+    }
+    std::filesystem::path folder(path);
+    CoTaskMemFree(path);
+    return folder;
 }
 
-std::filesystem::path local_app_data() {
-    return env_path(L"LOCALAPPDATA", home_dir() / "AppData" / "Local");
+std::filesystem::path utf8_path(const std::string& text) {
+    return std::filesystem::path(Platform::to_wide(text));
 }
-
-std::filesystem::path program_data() { return env_path(L"PROGRAMDATA", "C:\\ProgramData"); }
 
 /// `dir` with the author (the name when no author is given), the name and
 /// the version appended.
 std::filesystem::path for_app(std::filesystem::path dir, const AppId& app) {
     if (app.name.empty()) return dir;
-    dir /= std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(
-        (app.author && !app.author->empty() ? *app.author : app.name).c_str())));
-    dir /= std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(app.name.c_str())));
-    if (app.version && !app.version->empty()) {
-        dir /= std::filesystem::path(
-            std::u8string(reinterpret_cast<const char8_t*>(app.version->c_str())));
-    }
+    dir /= utf8_path(app.author && !app.author->empty() ? *app.author : app.name);
+    dir /= utf8_path(app.name);
+    if (app.version && !app.version->empty()) dir /= utf8_path(*app.version);
     return dir;
+}
+
+std::filesystem::path local_app_data(const AppId& app) {
+    return for_app(known_folder(FOLDERID_LocalAppData), app);
+}
+
+std::filesystem::path program_data(const AppId& app) {
+    return for_app(known_folder(FOLDERID_ProgramData), app);
 }
 
 }  // namespace
 
-std::filesystem::path home_dir() { return env_path(L"USERPROFILE", "C:\\"); }
+std::filesystem::path home_dir() { return known_folder(FOLDERID_Profile); }
 
-std::filesystem::path user_data_dir(const AppId& app) { return for_app(local_app_data(), app); }
-std::filesystem::path user_config_dir(const AppId& app) { return for_app(local_app_data(), app); }
-std::filesystem::path user_cache_dir(const AppId& app) {
-    return for_app(local_app_data(), app) / "Cache";
-}
-std::filesystem::path user_log_dir(const AppId& app) {
-    return for_app(local_app_data(), app) / "Logs";
-}
-std::filesystem::path site_data_dir(const AppId& app) { return for_app(program_data(), app); }
-std::filesystem::path site_config_dir(const AppId& app) { return for_app(program_data(), app); }
+std::filesystem::path user_data_dir(const AppId& app) { return local_app_data(app); }
+std::filesystem::path user_config_dir(const AppId& app) { return local_app_data(app); }
+std::filesystem::path user_cache_dir(const AppId& app) { return local_app_data(app) / "Cache"; }
+std::filesystem::path user_log_dir(const AppId& app) { return local_app_data(app) / "Logs"; }
+std::filesystem::path site_data_dir(const AppId& app) { return program_data(app); }
+std::filesystem::path site_config_dir(const AppId& app) { return program_data(app); }
 
 }  // namespace Core::FileTools

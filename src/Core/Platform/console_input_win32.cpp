@@ -64,7 +64,7 @@ InputLine read_console_line(HANDLE input, DWORD mode, bool hide, std::size_t max
         }
         line.push_back(c);
     }
-    result.text = utf8_from_wide(line);
+    result.text = to_utf8(line);
     return result;
 }
 

@@ -17,8 +17,7 @@ std::vector<std::pair<std::string, std::string>> environment_variables() {
         const std::wstring_view text(entry);
         const size_t equals = text.find(L'=', 1);
         if (equals != std::wstring_view::npos && text[0] != L'=') {
-            result.emplace_back(utf8_from_wide(text.substr(0, equals)),
-                                utf8_from_wide(text.substr(equals + 1)));
+            result.emplace_back(to_utf8(text.substr(0, equals)), to_utf8(text.substr(equals + 1)));
         }
         entry += text.size() + 1;
     }

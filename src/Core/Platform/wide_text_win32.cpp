@@ -1,18 +1,32 @@
 #include <windows.h>
 
+#include <climits>
+#include <stdexcept>
+
 #include "Core/Platform/wide_text.hpp"
 
 namespace Core::Platform {
 
-std::string utf8_from_wide(std::wstring_view text) {
+std::wstring to_wide(std::string_view text) {
     if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return {};
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                        nullptr, nullptr);
-    return out;
+    if (text.size() > INT_MAX) throw std::length_error("text too long for the system");
+    const int size = static_cast<int>(text.size());
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
+    return wide;
 }
+
+std::string to_utf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    if (text.size() > INT_MAX / 3) throw std::length_error("text too long for the system");
+    const int size = static_cast<int>(text.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), n, nullptr, nullptr);
+    return narrow;
+}
+
+std::string path_text(const std::filesystem::path& path) { return to_utf8(path.native()); }
 
 }  // namespace Core::Platform

@@ -76,7 +76,11 @@ class CapturedLog {
 TEST(ExeFilename, IsTheProgramStartedAndNamesTheApplication) {
     const fs::path& exe = exe_filename();
     EXPECT_EQ(&exe, &exe_filename());
+#ifdef _WIN32
+    EXPECT_EQ(exe.filename(), "Core_App_tests.exe");
+#else
     EXPECT_EQ(exe.filename(), "Core_App_tests");
+#endif
     EXPECT_EQ(default_app_name(), "Core_App_tests");
     EXPECT_EQ(&default_app_name(), &default_app_name());
 }
@@ -84,8 +88,8 @@ TEST(ExeFilename, IsTheProgramStartedAndNamesTheApplication) {
 TEST(DefaultConfigFileSearchOrder, LabelsAndPlacesInOrder) {
     test_support::TempDir tmp;
     test_support::ScopedEnv env;
-    env.set("HOME", (tmp.path() / "home").c_str());
-    env.set("XDG_CONFIG_HOME", (tmp.path() / "xdg").c_str());
+    env.set("HOME", (tmp.path() / "home").string().c_str());
+    env.set("XDG_CONFIG_HOME", (tmp.path() / "xdg").string().c_str());
     env.set("XDG_CONFIG_DIRS", (tmp.path() / "site").string().append(":/etc/xdg").c_str());
 
     const ConfigSearchOrder order =

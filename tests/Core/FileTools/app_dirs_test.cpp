@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "support/scoped_env.hpp"
@@ -12,6 +13,26 @@ namespace {
 
 using test_support::ScopedEnv;
 
+#ifdef _WIN32
+TEST(AppDirs, KnownFoldersOfWindows) {
+    // The system sets LOCALAPPDATA and PROGRAMDATA to the known folders.
+    const char* local = std::getenv("LOCALAPPDATA");
+    const char* common = std::getenv("PROGRAMDATA");
+    ASSERT_NE(local, nullptr);
+    ASSERT_NE(common, nullptr);
+    const std::filesystem::path local_dir(local);
+    const std::filesystem::path common_dir(common);
+    const AppId app{"tool"};
+    const AppId versioned{"tool", "Maker", "1.2"};
+    EXPECT_EQ(user_data_dir(app), local_dir / "tool" / "tool");
+    EXPECT_EQ(user_config_dir(versioned), local_dir / "Maker" / "tool" / "1.2");
+    EXPECT_EQ(user_cache_dir(app), local_dir / "tool" / "tool" / "Cache");
+    EXPECT_EQ(user_log_dir(versioned), local_dir / "Maker" / "tool" / "1.2" / "Logs");
+    EXPECT_EQ(user_log_dir(AppId{}), local_dir / "Logs");
+    EXPECT_EQ(site_data_dir(app), common_dir / "tool" / "tool");
+    EXPECT_EQ(site_config_dir(AppId{}), common_dir);
+}
+#else
 TEST(AppDirs, XdgVariablesAndTheirDefaults) {
     ScopedEnv env;
     env.set("HOME", "/home/u");
@@ -45,6 +66,7 @@ TEST(AppDirs, XdgVariablesAndTheirDefaults) {
     EXPECT_EQ(site_config_dir(app), "/etc/site/tool");
     EXPECT_EQ(user_config_dir(app), "/home/u/.config/tool");  // a relative value is ignored
 }
+#endif
 
 }  // namespace
 }  // namespace Core::FileTools

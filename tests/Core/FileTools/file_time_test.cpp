@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -109,21 +110,52 @@ TEST(FileTimeTest, SetAndGetModificationTimeKeepsAccessTime) {
 TEST(FileTimeTest, MissingFileFails) {
     TempDir dir;
     const auto missing = dir.path() / "missing.bin";
-    const std::string message = "[Errno 2] No such file or directory: '" + missing.string() + "'";
+    const auto check = [&](const OSError& e) {
+        EXPECT_EQ(e.error_number(), ENOENT);
+#ifdef _WIN32
+        // Windows names the failure by its system error code, in the words
+        // of the system's message table.
+        EXPECT_TRUE(e.message().starts_with("[WinError 2] ")) << e.message();
+        EXPECT_TRUE(e.message().ends_with(": '" + missing.string() + "'")) << e.message();
+#else
+        EXPECT_EQ(e.message(), "[Errno 2] No such file or directory: '" + missing.string() + "'");
+#endif
+    };
     try {
         set_file_mtime(missing, dt(2023, 1, 1, 0, 0, 0, 0, 0));
         ADD_FAILURE() << "no failure";
     } catch (const OSError& e) {
-        EXPECT_EQ(e.message(), message);
+        check(e);
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
     try {
         get_file_utc_mtime(missing);
         ADD_FAILURE() << "no failure";
     } catch (const OSError& e) {
-        EXPECT_EQ(e.message(), message);
+        check(e);
     }
 }
+
+#ifdef _WIN32
+TEST(FileTimeTest, WindowsKeepsTimesInTicksOf100Nanoseconds) {
+    TempDir dir;
+    const auto file = dir.write("f.bin", "x");
+    const std::int64_t access_before = Platform::get_file_times_ns(file).access_ns;
+    struct Case {
+        std::int64_t given, kept;
+    } cases[] = {
+        {1684325002123456789, 1684325002123456700},
+        {-1, -100},  // before 1970: the earlier tick
+        {-1'000'000'050, -1'000'000'100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        Platform::set_file_mtime_ns(file, c.given);
+        EXPECT_EQ(Platform::get_file_times_ns(file).modification_ns, c.kept);
+    }
+    EXPECT_EQ(Platform::get_file_times_ns(file).access_ns, access_before);
+}
+#endif
 
 #ifndef _WIN32
 TEST(FileTimeTest, LocalModificationTimeFollowsTheZoneRules) {

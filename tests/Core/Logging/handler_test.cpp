@@ -45,7 +45,7 @@ TEST(FileHandler, WritesEachRecordAsALineAndTheFileIsCurrent) {
 TEST(FileHandler, ModesDelayAndReopening) {
     TempDir dir;
     std::string name = (dir.path() / "app.log").string();
-    { std::ofstream(name) << "old\n"; }
+    { std::ofstream(name, std::ios::binary) << "old\n"; }
     auto append = std::make_shared<FileHandler>(name);
     Logger& log = testing::logger_for("modes", append);
     log.info("appended");

@@ -23,6 +23,9 @@ const std::string PACKER = VERUVIZAVER_BINARY_DIR "/src/veruvizaver-pack";
 class PackRun : public ::testing::Test {
   protected:
     void SetUp() override {
+#ifdef _WIN32
+        GTEST_SKIP() << "runs the programs through a POSIX shell with its tools";
+#endif
         if (!fs::exists(PACKER)) GTEST_SKIP() << "the packer is not built: " << PACKER;
         fs::create_directories(tmp_.path() / "home");
     }

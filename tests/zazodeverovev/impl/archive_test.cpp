@@ -1,9 +1,11 @@
 #include "zazodeverovev/impl/archive.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -45,10 +47,12 @@ TEST(IsFileOk, SizeThenDigest) {
     dir.write("root/other.txt", "wrong");
     fs::create_directories(dir.path() / "root" / "dir.txt");
     dir.write("outside.txt", "right");
+#ifndef _WIN32  // links need a privilege on Windows, and it has no named pipes
     // Links, even to the right content, are not in place: they are replaced.
     fs::create_symlink(dir.path() / "root" / "right.txt", dir.path() / "root" / "link.txt");
     fs::create_directory_symlink(dir.path() / "root", dir.path() / "root" / "link-dir");
     ASSERT_EQ(::mkfifo((dir.path() / "root" / "pipe.txt").c_str(), 0600), 0);
+#endif
     const fs::path root = dir.path() / "root";
     struct Case {
         const char* path;
@@ -63,6 +67,10 @@ TEST(IsFileOk, SizeThenDigest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
+#ifdef _WIN32
+        if (std::string_view(c.path).starts_with("link") || c.path == std::string_view("pipe.txt"))
+            continue;
+#endif
         EXPECT_EQ(_is_file_ok(root, RelPath(c.path), info_of("right")), c.ok);
     }
 }
@@ -138,6 +146,7 @@ TEST(TarXzArchive, TellsWhatBecameOfEveryWantedFileOnce) {
     EXPECT_FALSE(fs::exists(dir.path() / "up.txt"));
 }
 
+#ifndef _WIN32
 /// Files written by this process fail with EFBIG beyond `bytes` while it
 /// lives, instead of filling the disk.
 class FileSizeLimit {
@@ -158,8 +167,12 @@ class FileSizeLimit {
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
 };
+#endif
 
 TEST(TarXzArchive, MemberLargerThanTheManifestSaysIsRefusedBeforeItIsWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit of a process's file size to stop a runaway write";
+#else
     TempDir dir;
     const fs::path archive = dir.path() / "a.tar.xz";
     const std::string ten = "0123456789";
@@ -182,6 +195,7 @@ TEST(TarXzArchive, MemberLargerThanTheManifestSaysIsRefusedBeforeItIsWritten) {
                             "the archive member has 1099511627776 bytes, the manifest says 10",
                             "the archive member has 100 bytes, the manifest says 10"}));
     EXPECT_TRUE(!fs::exists(dir.path() / "dest") || fs::is_empty(dir.path() / "dest"));
+#endif
 }
 
 /// The bytes that this process has read from files so far.
@@ -220,6 +234,9 @@ TEST(TarXzArchive, StopsReadingOnceEveryWantedFileIsOut) {
 }
 
 TEST(TarXzArchive, RefusesANamedPipe) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file systems hold no named pipes";
+#else
     TempDir dir;
     const fs::path pipe = dir.path() / "pipe.tar.xz";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -231,6 +248,7 @@ TEST(TarXzArchive, RefusesANamedPipe) {
         EXPECT_EQ(std::string(e.what()),
                   "Cannot read tar+xz archive '" + pipe.string() + "': it is not a regular file");
     }
+#endif
 }
 
 TEST(TarXzArchive, InterruptEndsThePassWithoutLeftovers) {

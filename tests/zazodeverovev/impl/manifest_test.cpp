@@ -1,7 +1,9 @@
 #include "zazodeverovev/impl/manifest.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -201,6 +203,7 @@ TEST(ManifestFile, MissingOrMalformedFileFails) {
     }
     EXPECT_THROW(read_manifest_file(dir.path()), Core::OSError);
 
+#ifndef _WIN32  // Windows file systems hold no named pipes.
     const auto pipe = dir.path() / "pipe.json";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     test_support::PipeWriter writer(pipe, 1);
@@ -210,6 +213,7 @@ TEST(ManifestFile, MissingOrMalformedFileFails) {
     } catch (const Core::OSError& e) {
         EXPECT_STREQ(e.what(), ("'" + pipe.string() + "' is not a regular file").c_str());
     }
+#endif
 }
 
 TEST(ManifestFile, SizesThatAddUpBeyondSixtyFourBitsAreRefused) {

@@ -1,9 +1,12 @@
 #include "zazodeverovev/impl/output_file.hpp"
 
-#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -29,6 +32,7 @@ std::size_t entries_in(const fs::path& dir) {
         std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
+#ifndef _WIN32  // the link tests that use it run on POSIX only
 /// Writes `content` as the file `rel` below `root` through a fresh
 /// destination.
 void put(const fs::path& root, const std::string& rel, std::string_view content) {
@@ -37,6 +41,7 @@ void put(const fs::path& root, const std::string& rel, std::string_view content)
     out.write(bytes(content));
     out.commit(std::nullopt);
 }
+#endif
 
 TEST(ContainedPath, ResolvesDotDotOrRefuses) {
     struct Case {
@@ -94,9 +99,11 @@ TEST(OutputFile, AppearsUnderItsNameOnlyWhenCommitted) {
     }
     EXPECT_EQ(dir.read("root/a/b/file.bin"), "hello world");
     EXPECT_EQ(Core::FileTools::get_file_utc_mtime(dir.path() / "root/a/b/file.bin"), mtime);
+#ifndef _WIN32  // Windows files carry no mode bits
     struct stat st {};
     ASSERT_EQ(::stat((dir.path() / "root/a/b/file.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0700, 0700u);
+#endif
     EXPECT_EQ(entries_in(dir.path() / "root/a/b"), 1u);
 
     // Dropped without commit: the old file stays, nothing else is left.
@@ -118,8 +125,10 @@ TEST(OutputFile, NeverLeavesTheRoot) {
     TempDir dir;
     fs::create_directories(dir.path() / "root");
     fs::create_directories(dir.path() / "elsewhere");
+#ifndef _WIN32  // links need a privilege on Windows
     fs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "root" / "link");
     fs::create_symlink(dir.path() / "elsewhere" / "file", dir.path() / "root" / "file-link");
+#endif
     dir.write("root/file", "x");
     struct Case {
         const char* path;
@@ -137,6 +146,9 @@ TEST(OutputFile, NeverLeavesTheRoot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
+#ifdef _WIN32
+        if (std::string_view(c.path).find("link") != std::string_view::npos) continue;
+#endif
         try {
             Destination dest(dir.path() / "root");
             OutputFile out(dest, RelPath(c.path));
@@ -150,6 +162,9 @@ TEST(OutputFile, NeverLeavesTheRoot) {
 }
 
 TEST(OutputFile, ReplacesALinkUnderItsNameInsteadOfFollowingIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links need a privilege on Windows";
+#else
     TempDir dir;
     const fs::path target = dir.write("elsewhere/target.txt", "theirs");
     fs::create_directories(dir.path() / "root");
@@ -159,6 +174,7 @@ TEST(OutputFile, ReplacesALinkUnderItsNameInsteadOfFollowingIt) {
     EXPECT_EQ(dir.read("root/file.txt"), "ours");
     EXPECT_EQ(dir.read("elsewhere/target.txt"), "theirs");
     EXPECT_EQ(entries_in(dir.path() / "elsewhere"), 1u);
+#endif
 }
 
 TEST(OutputFile, FailedRenameNamesTheFinalPathWithItsCauseAndCleansUp) {
@@ -185,6 +201,9 @@ TEST(OutputFile, FailedRenameNamesTheFinalPathWithItsCauseAndCleansUp) {
 }
 
 TEST(OutputFile, StaleTemporaryFilesOfEndedProcessesAreRemovedWhereItWrites) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the number of an ended process comes from fork";
+#else
     TempDir dir;
     // A process that has ended.
     const pid_t child = ::fork();
@@ -205,12 +224,16 @@ TEST(OutputFile, StaleTemporaryFilesOfEndedProcessesAreRemovedWhereItWrites) {
     }
     // Only the directories written into are cleared.
     EXPECT_EQ(entries_in(dir.path() / "root/untouched"), 4u);
+#endif
 }
 
 // Another user swaps a directory below the root for a link to a directory
 // outside, and back, as fast as the system lets it, while files are written
 // below that directory: nothing ever lands outside.
 TEST(OutputFile, DirectorySwappedForALinkInALoopNeverLeadsOutside) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the swap uses renameat2, and links need a privilege on Windows";
+#else
     TempDir dir;
     const fs::path root = dir.path() / "root";
     const fs::path outside = dir.path() / "outside";
@@ -243,6 +266,7 @@ TEST(OutputFile, DirectorySwappedForALinkInALoopNeverLeadsOutside) {
     EXPECT_GT(refused, 0);
     EXPECT_TRUE(fs::is_empty(outside / "deep"));
     EXPECT_EQ(entries_in(outside), 1u);
+#endif
 }
 
 }  // namespace

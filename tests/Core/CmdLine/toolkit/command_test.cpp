@@ -3,11 +3,11 @@
 #include "Core/CmdLine/toolkit/command.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "Core/CmdLine/toolkit/context.hpp"
 #include "Core/CmdLine/toolkit/errors.hpp"
 #include "Core/CmdLine/toolkit/formatter.hpp"
+#include "support/scoped_env.hpp"
 
 namespace Core::CmdLine::toolkit {
 namespace {
@@ -122,9 +122,10 @@ TEST(ToolkitParsing, UsageFailures) {
 
 TEST(ToolkitParsing, EnvironmentValuesUnderThePrefix) {
     Recorder recorder(sample_params());
-    setenv("APP_NAME", "from-env", 1);
-    setenv("APP_A", "yes", 1);
-    setenv("APP_TAG", "x y", 1);
+    test_support::ScopedEnv env;
+    env.set("APP_NAME", "from-env");
+    env.set("APP_A", "yes");
+    env.set("APP_TAG", "x y");
     Mapping seen = recorder.run({}, "app");
     EXPECT_EQ(seen.at("name"), Value("from-env"));
     EXPECT_EQ(seen.at("a"), Value(true));
@@ -135,9 +136,6 @@ TEST(ToolkitParsing, EnvironmentValuesUnderThePrefix) {
     // Without a prefix nothing is read.
     seen = recorder.run({});
     EXPECT_EQ(seen.at("name"), Value());
-    unsetenv("APP_NAME");
-    unsetenv("APP_A");
-    unsetenv("APP_TAG");
 }
 
 TEST(ToolkitParsing, EagerOptionsFirstThenInTheOrderGiven) {
