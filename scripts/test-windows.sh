@@ -34,7 +34,8 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 log "configure and build"
 nice -n 19 cmake -G Ninja -S "$root" -B "$build" \
     -DCMAKE_TOOLCHAIN_FILE="$root/scripts/windows/toolchain.cmake" \
-    -DVERUVIZAVER_MINGW_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    -DVERUVIZAVER_MINGW_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release \
+    -DVERUVIZAVER_SAMPLE_PAYLOAD=OFF >/dev/null
 nice -n 19 cmake --build "$build" -j "$JOBS"
 log "built ($((SECONDS - t_start)) s)"
 
