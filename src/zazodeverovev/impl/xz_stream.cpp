@@ -200,8 +200,20 @@ struct XzStream::State {
         block_end = at + iter.block.uncompressed_size;
     }
 
-    /// The next bytes of the ranges, decoded block by block.
-    std::size_t read_ranges(std::span<std::byte> buffer) {
+    /// Where decoding stands: the offset in the whole decoded stream of the
+    /// next byte the decoder gives, and how many bytes are left of its block.
+    struct Position {
+        std::uint64_t at = 0;
+        std::uint64_t left = 0;
+    };
+
+    /// The next bytes of the ranges: `locate` gives where decoding stands
+    /// for the next wanted byte (starting its block where it can), `moved`
+    /// takes the bytes decoded and whether the stream ended, and says
+    /// whether reading is over. Bytes before a wanted one are decoded and
+    /// dropped.
+    template <class Locate, class Moved>
+    std::size_t read_wanted(std::span<std::byte> buffer, Locate&& locate, Moved&& moved) {
         std::size_t done = 0;
         std::array<std::uint8_t, 65536> skipped;
         while (done < buffer.size() && range < ranges.size()) {
@@ -209,27 +221,41 @@ struct XzStream::State {
                 if (++range < ranges.size()) wanted = ranges[range].begin;
                 continue;
             }
-            if (!in_block || wanted < at || wanted >= block_end) start_block(wanted);
-            const bool skipping = at < wanted;
+            const Position p = locate();
+            const bool skipping = p.at < wanted;
             const std::uint64_t limit =
-                skipping ? std::min<std::uint64_t>(wanted - at, skipped.size())
-                         : std::min<std::uint64_t>(buffer.size() - done, ranges[range].end - at);
+                skipping ? std::min<std::uint64_t>(wanted - p.at, skipped.size())
+                         : std::min<std::uint64_t>(buffer.size() - done, ranges[range].end - p.at);
             std::uint8_t* out =
                 skipping ? skipped.data() : reinterpret_cast<std::uint8_t*>(buffer.data()) + done;
-            const auto [n, end] =
-                decode(out, static_cast<std::size_t>(std::min(limit, block_end - at)));
-            at += n;
+            const auto [n, end] = decode(out, static_cast<std::size_t>(std::min(limit, p.left)));
             if (!skipping) {
                 done += n;
-                wanted = at;
+                wanted = p.at + n;
             }
-            if (end) {
-                // The block is over: it must have given what the index says.
-                if (at != block_end) throw ArchiveError(describe(LZMA_DATA_ERROR));
-                in_block = false;
-            }
+            if (moved(n, end)) break;
         }
         return done;
+    }
+
+    /// The next bytes of the ranges, each block decoded from its start up
+    /// to the last wanted byte in it.
+    std::size_t read_ranges(std::span<std::byte> buffer) {
+        return read_wanted(
+            buffer,
+            [&] {
+                if (!in_block || wanted < at || wanted >= block_end) start_block(wanted);
+                return Position{at, block_end - at};
+            },
+            [&](std::size_t n, bool end) {
+                at += n;
+                if (end) {
+                    // The block is over: it must have given what the index says.
+                    if (at != block_end) throw ArchiveError(describe(LZMA_DATA_ERROR));
+                    in_block = false;
+                }
+                return false;
+            });
     }
 
     /// Refills the decoder's input when it has used it up.
@@ -328,44 +354,27 @@ struct XzStream::State {
     }
 
     /// The next bytes of the ranges, from the stream of the selected
-    /// blocks: what lies between the ranges in those blocks is decoded and
-    /// dropped.
+    /// blocks, which are decoded whole.
     std::size_t read_selected(std::span<std::byte> buffer) {
-        std::size_t done = 0;
-        std::array<std::uint8_t, 65536> skipped;
-        while (done < buffer.size() && range < ranges.size()) {
-            if (wanted >= ranges[range].end) {
-                if (++range < ranges.size()) wanted = ranges[range].begin;
-                continue;
-            }
-            if (current >= selected.size() || wanted < selected[current].begin)
-                throw ArchiveError("the xz index holds no block at offset " +
-                                   std::to_string(wanted));
-            const Selected& block = selected[current];
-            const std::uint64_t position = block.begin + current_done;
-            const std::uint64_t left = block.size - current_done;
-            const bool skipping = position < wanted;
-            const std::uint64_t limit =
-                skipping
-                    ? std::min<std::uint64_t>(wanted - position, skipped.size())
-                    : std::min<std::uint64_t>(buffer.size() - done, ranges[range].end - position);
-            std::uint8_t* out =
-                skipping ? skipped.data() : reinterpret_cast<std::uint8_t*>(buffer.data()) + done;
-            const auto [n, end] = decode(out, static_cast<std::size_t>(std::min(limit, left)));
-            current_done += n;
-            if (!skipping) {
-                done += n;
-                wanted = position + n;
-            }
-            if (current_done == block.size) {
-                ++current;
-                current_done = 0;
-            }
-            // The stream may end only after its last block.
-            if (end && current < selected.size()) throw ArchiveError(describe(LZMA_DATA_ERROR));
-            if (end) break;
-        }
-        return done;
+        return read_wanted(
+            buffer,
+            [&] {
+                if (current >= selected.size() || wanted < selected[current].begin)
+                    throw ArchiveError("the xz index holds no block at offset " +
+                                       std::to_string(wanted));
+                const Selected& block = selected[current];
+                return Position{block.begin + current_done, block.size - current_done};
+            },
+            [&](std::size_t n, bool end) {
+                current_done += n;
+                if (current_done == selected[current].size) {
+                    ++current;
+                    current_done = 0;
+                }
+                // The stream may end only after its last block.
+                if (end && current < selected.size()) throw ArchiveError(describe(LZMA_DATA_ERROR));
+                return end;
+            });
     }
 
     /// The number of blocks in the file's index; 0 when it cannot be read
