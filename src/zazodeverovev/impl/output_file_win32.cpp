@@ -289,19 +289,21 @@ void OutputFile::set_modification_time(std::int64_t mtime_ns) {
 void OutputFile::put_in_place() {
     const HANDLE h = handle_of(handle_);
     if (!::FlushFileBuffers(h)) fail(::GetLastError(), temporary_path());
-    // A plain name without a root directory renames the file within the
-    // directory that holds it; a link under that name is replaced itself.
+    // Renamed relative to the handle of the directory it was made in, as it
+    // was opened: a link under the final name is replaced itself. (A plain
+    // name without a root directory would do the same on Windows, but Wine
+    // takes it relative to the current directory.)
     const std::wstring name = wide(final_name_);
     std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = nullptr;
+    rename->RootDirectory = handle_of(dir_->get());
     rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
     std::memcpy(rename->FileName, name.data(), name.size() * sizeof(wchar_t));
-    if (!::SetFileInformationByHandle(h, FileRenameInfo, rename,
-                                      static_cast<DWORD>(buffer.size()))) {
-        fail(::GetLastError(), temporary_path());
-    }
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status = NtSetInformationFile(h, &io, rename, static_cast<ULONG>(buffer.size()),
+                                                 FileRenameInformation);
+    if (status < 0) fail_status(status, temporary_path());
     handle_ = detail::NO_HANDLE;
     temporary_name_.clear();
     if (!::CloseHandle(h)) fail(::GetLastError(), final_);

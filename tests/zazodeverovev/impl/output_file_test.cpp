@@ -136,12 +136,13 @@ TEST(OutputFile, NeverLeavesTheRoot) {
     } cases[] = {
         {"../escape.txt", "'../escape.txt' lies outside the destination directory"},
         {"link/x.txt",
-         (dir.path() / "root/link").string() + " is a symbolic link; it is not followed"},
+         (dir.path() / "root" / "link").string() + " is a symbolic link; it is not followed"},
         {"link/new/x.txt",
-         (dir.path() / "root/link").string() + " is a symbolic link; it is not followed"},
+         (dir.path() / "root" / "link").string() + " is a symbolic link; it is not followed"},
         {"file-link/x.txt",
-         (dir.path() / "root/file-link").string() + " is a symbolic link; it is not followed"},
-        {"file/x.txt", "[Errno 20] Not a directory: '" + (dir.path() / "root/file").string() + "'"},
+         (dir.path() / "root" / "file-link").string() + " is a symbolic link; it is not followed"},
+        {"file/x.txt",
+         "[Errno 20] Not a directory: '" + (dir.path() / "root" / "file").string() + "'"},
         {"a/..", "'a/..' names no file"},
     };
     for (const Case& c : cases) {
@@ -188,11 +189,19 @@ TEST(OutputFile, FailedRenameNamesTheFinalPathWithItsCauseAndCleansUp) {
         FAIL() << "committed";
     } catch (const Core::OSError& e) {
         const std::string final_path = (dir.path() / "root" / "taken").string();
-        EXPECT_EQ(std::string(e.what()), "[Errno 21] Is a directory: '" + final_path + "'");
+#ifdef _WIN32
+        // Windows refuses to replace a directory by a rename as access denied.
+        const int refused = EACCES;
+        const std::string reason = "[Errno 13] Permission denied: '";
+#else
+        const int refused = EISDIR;
+        const std::string reason = "[Errno 21] Is a directory: '";
+#endif
+        EXPECT_EQ(std::string(e.what()), reason + final_path + "'");
         EXPECT_EQ(e.filename(), final_path);
         const auto* cause = Core::error_cast<Core::OSError>(e.cause());
         ASSERT_NE(cause, nullptr);
-        EXPECT_EQ(cause->error_number(), EISDIR);
+        EXPECT_EQ(cause->error_number(), refused);
         EXPECT_EQ(fs::path(cause->filename()).parent_path(), dir.path() / "root");
         EXPECT_TRUE(detail::temporary_file_owner(fs::path(cause->filename()).filename().string()));
     }
