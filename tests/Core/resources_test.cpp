@@ -105,10 +105,12 @@ TEST(TocFile, RoundTripAndPlacement) {
                            {"/src/b \xc3\xa4.txt", RelPath("app/x")}}));
     const fs::path file = dir.path() / "toc.json";
     write_toc_file(placed, file);
-    EXPECT_EQ(dir.read("toc.json"),
-              "[\n    [\n        \"/src/a.dll\",\n        \"app/x/bin\"\n    ],\n    [\n        "
-              "\"/src/b \xc3\xa4.txt\",\n"
-              "        \"app/x\"\n    ]\n]");
+    EXPECT_EQ(
+        dir.read("toc.json"),
+        ::test_support::as_text_file(
+            "[\n    [\n        \"/src/a.dll\",\n        \"app/x/bin\"\n    ],\n    [\n        "
+            "\"/src/b \xc3\xa4.txt\",\n"
+            "        \"app/x\"\n    ]\n]"));
     EXPECT_EQ(read_toc_file(file), placed);
 }
 

@@ -69,4 +69,19 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+/// `text` as a file written in text mode holds it: with CR LF line ends on
+/// Windows, unchanged elsewhere.
+inline std::string as_text_file(std::string_view text) {
+#ifdef _WIN32
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+#else
+    return std::string(text);
+#endif
+}
+
 }  // namespace test_support

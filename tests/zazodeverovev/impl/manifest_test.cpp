@@ -70,7 +70,7 @@ TEST(ManifestFile, WritesTheExactFormatAndReadsItBack) {
     const auto file = dir.path() / "manifest.json";
     const Manifest m = sample_manifest();
     write_manifest_file(file, m);
-    EXPECT_EQ(dir.read("manifest.json"), SAMPLE_TEXT);
+    EXPECT_EQ(dir.read("manifest.json"), ::test_support::as_text_file(SAMPLE_TEXT));
     const Manifest back = read_manifest_file(file);
     EXPECT_EQ(back, m);
     std::vector<std::string> keys;
@@ -250,10 +250,10 @@ TEST(InstallerManifest, RoundTripAndFormat) {
     const auto file = dir.path() / "installed.json";
     zazodeverovev_installer::impl::write_manifest_file(file, m);
     const std::string text = dir.read("installed.json");
-    EXPECT_EQ(
-        text.rfind(
-            "{\n    \"parent_app\": \"Tessel\",\n    \"app_version\": {\n        \"major\": 1,", 0),
-        0u)
+    EXPECT_EQ(text.rfind(::test_support::as_text_file("{\n    \"parent_app\": \"Tessel\",\n    "
+                                                      "\"app_version\": {\n        \"major\": 1,"),
+                         0),
+              0u)
         << text;
     EXPECT_EQ(zazodeverovev_installer::impl::read_manifest_file(file), m);
     // A binaries manifest is not an installer manifest.
