@@ -1,8 +1,8 @@
 #pragma once
-/// The functions of the cryptographic library that the standard digests
-/// use, as one table. Where the library is a shared one it is loaded on the
-/// first call, so that a command that computes no such digest does not pay
-/// for loading and relocating it at every start.
+/// The functions of OpenSSL's crypto library that the standard digests use
+/// on POSIX systems, as one table. The shared library is loaded on the first
+/// call, so that a command that computes no such digest does not pay for
+/// loading and relocating it at every start.
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
