@@ -56,8 +56,11 @@ std::shared_ptr<const detail::DirectoryHandle> Destination::open(const RelPath& 
     while (shared < parts.size() && shared < way_.size() && way_[shared].first == parts[shared])
         ++shared;
     way_.resize(shared);
+    // The path shown in failures, built only when something is opened.
     RelPath walked;
-    for (std::size_t i = 0; i < shared; ++i) walked = walked / PathPart(parts[i]);
+    if (shared < parts.size()) {
+        for (std::size_t i = 0; i < shared; ++i) walked = walked / PathPart(parts[i]);
+    }
     for (std::size_t i = shared; i < parts.size(); ++i) {
         walked = walked / PathPart(parts[i]);
         const detail::DirectoryHandle& parent = way_.empty() ? *root_handle_ : *way_.back().second;

@@ -279,8 +279,11 @@ struct XzStream::State {
             if (!p.bytes.empty()) {
                 std::memcpy(input.data() + filled, p.bytes.data() + piece_done, n);
             } else {
-                in.clear();
-                in.seekg(static_cast<std::streamoff>(p.offset + piece_done));
+                // Within a block the reads follow each other: seek at its start only.
+                if (piece_done == 0) {
+                    in.clear();
+                    in.seekg(static_cast<std::streamoff>(p.offset));
+                }
                 in.read(reinterpret_cast<char*>(input.data() + filled),
                         static_cast<std::streamsize>(n));
                 if (in.bad()) throw Core::OSError::from_errno(errno ? errno : EIO, file.string());
