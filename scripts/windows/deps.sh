@@ -23,6 +23,10 @@
 #    builds a DLL too, so only the static target is built.
 #  * Debian's security source mirror may not have the newest source version;
 #    the older versions that apt-cache showsrc lists are tried next.
+#  * GCC's libbacktrace (call traces from the program's own DWARF line
+#    tables, as on Linux; DbgHelp reads no DWARF) is not packaged for
+#    mingw-w64: it is built from Debian's gcc-N-source, whose tarball is read
+#    for just the directories that its configure script needs.
 #  * The static libraries need LZMA_API_STATIC, LIBARCHIVE_STATIC and
 #    UTF8PROC_STATIC in their users; the pkg-config files written here carry
 #    those and every private library. zlib is named by its archive file:
@@ -41,7 +45,7 @@ SOURCES="xxhash:libxxhash-dev xz-utils:liblzma-dev bzip2:libbz2-dev expat:libexp
   libarchive:libarchive-dev yaml-cpp:libyaml-cpp-dev utf8proc:libutf8proc-dev"
 PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 cmake ninja-build pkg-config dpkg-dev
-  make googletest nlohmann-json3-dev libxxhash-dev liblzma-dev libbz2-dev libexpat1-dev
+  make xz-utils googletest nlohmann-json3-dev libxxhash-dev liblzma-dev libbz2-dev libexpat1-dev
   libarchive-dev libyaml-cpp-dev libutf8proc-dev"
 
 log() { printf '=== [%s] %s\n' "$(date +%T)" "$*" >&2; }
@@ -63,6 +67,11 @@ install_packages() {
 
 source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 
+# The GCC source package of the cross compiler's major version, and the
+# version the mirrors offer.
+gcc_source() { echo "gcc-$($TRIPLET-gcc-posix -dumpversion | cut -d- -f1 | cut -d. -f1)-source"; }
+candidate_version() { apt-cache policy "$1" | awk '/Candidate:/ {print $2}'; }
+
 cache_key() {
     local entry
     {
@@ -73,6 +82,7 @@ cache_key() {
                  nlohmann-json3-dev; do
             echo "$p=$(source_version "$p")"
         done
+        echo "$(gcc_source)=$(candidate_version "$(gcc_source)")"
         cat "$0" "$TOOLCHAIN"
     } | sha256sum | cut -c1-16
 }
@@ -248,6 +258,36 @@ dep_utf8proc() {
     pc_file libutf8proc "$(source_version libutf8proc-dev)" "-DUTF8PROC_STATIC" "-lutf8proc"
 }
 
+dep_libbacktrace() {
+    local pkg s b=$BLD/libbacktrace
+    pkg=$(gcc_source)
+    s=$SRC/$pkg-$(candidate_version "$pkg")
+    if [ ! -e "$s/.complete" ]; then
+        rm -rf "$s" && mkdir -p "$s"
+        (cd "$s" && apt-get download -q "$pkg=$(candidate_version "$pkg")" >/dev/null 2>&1) ||
+            die "apt-get download $pkg failed"
+        dpkg-deb --fsys-tarfile "$s"/*.deb |
+            tar -xO --wildcards './usr/src/gcc-*/gcc-*-dfsg.tar.xz' |
+            xz -dc | tar -x -C "$s" --strip-components=1 --wildcards \
+                '*/libbacktrace/*' '*/config/*' '*/include/*' '*/config.guess' '*/config.sub' \
+                '*/install-sh' '*/ltmain.sh' '*/missing' '*/compile' '*/depcomp' \
+                '*/mkinstalldirs' '*/test-driver' '*/ar-lib' ||
+            die "unpacking libbacktrace from $pkg failed"
+        rm -f "$s"/*.deb
+        touch "$s/.complete"
+    fi
+    rm -rf "$b" && mkdir -p "$b"
+    (cd "$b" && nice -n 19 "$s/libbacktrace/configure" --host=$TRIPLET --prefix="$PREFIX" \
+        CC=$TRIPLET-gcc-posix CFLAGS=-O2 && nice -n 19 make -j "$JOBS") \
+        > "$b.log" 2>&1 || { tail -30 "$b.log" >&2; die "libbacktrace failed, see $b.log"; }
+    # Built inside GCC's tree it installs nothing of its own.
+    install -D -m644 "$b/.libs/libbacktrace.a" "$PREFIX/lib/libbacktrace.a"
+    install -D -m644 "$s/libbacktrace/backtrace.h" "$PREFIX/include/backtrace.h"
+    install -D -m644 "$b/backtrace-supported.h" "$PREFIX/include/backtrace-supported.h"
+    # backtrace.h takes uintptr_t from it where glibc's headers are missing.
+    install -D -m644 "$b/gstdint.h" "$PREFIX/include/gstdint.h"
+}
+
 dep_googletest() {
     cmake_dep googletest /usr/src/googletest -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON
 }
@@ -268,7 +308,7 @@ main() {
     if [ ! -e "$PREFIX/.complete" ]; then
         mkdir -p "$PREFIX" "$SRC" "$BLD"
         local d t0
-        for d in xxhash xz bzip2 expat libarchive yamlcpp utf8proc googletest nlohmann; do
+        for d in xxhash xz bzip2 expat libarchive yamlcpp utf8proc libbacktrace googletest nlohmann; do
             [ -e "$PREFIX/.built-$d" ] && continue
             log "building $d"
             t0=$SECONDS

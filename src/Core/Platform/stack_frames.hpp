@@ -2,6 +2,8 @@
 // The platform half of `StackTrace`: stack_trace_posix.cpp and
 // stack_trace_win32.cpp each define `StackTrace::capture` and this.
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Core/stack_trace.hpp"
@@ -13,5 +15,21 @@ namespace Core::Platform {
 /// function before the frame of the function that holds it. Never fails:
 /// what cannot be found is left empty.
 std::vector<StackFrame> resolve_stack_frames(const std::vector<void*>& addresses);
+
+/// Where the running program's symbol and line tables are.
+struct ProgramTables {
+    /// The program file; empty lets the reader find the running program.
+    std::string program;
+    /// What the loader added to the addresses that the file gives.
+    std::uintptr_t load_bias = 0;
+    /// Names the function at an address the tables do not cover (code of
+    /// other libraries); may be null.
+    std::string (*symbol_of)(std::uintptr_t pc) = nullptr;
+};
+
+/// `resolve_stack_frames` from the tables of the program file, which every
+/// call of the process must describe alike (they are read once).
+std::vector<StackFrame> frames_from_line_tables(const std::vector<void*>& addresses,
+                                                const ProgramTables& tables);
 
 }  // namespace Core::Platform

@@ -1,13 +1,12 @@
 // Call traces on Windows: return addresses from RtlCaptureStackBackTrace,
-// functions, files and lines from DbgHelp.
+// functions, files and lines from the program file's own symbol and DWARF
+// line tables (the system's DbgHelp reads only its own debug format).
 #include <windows.h>
-// dbghelp.h needs the declarations of windows.h first.
-#include <dbghelp.h>
 
-#include <mutex>
+#include <cstdint>
+#include <fstream>
 #include <string>
 
-#include "Core/Platform/demangle.hpp"
 #include "Core/Platform/stack_frames.hpp"
 #include "Core/stack_trace.hpp"
 
@@ -27,62 +26,61 @@ StackTrace StackTrace::capture(int skip) {
 namespace Platform {
 namespace {
 
-// DbgHelp may be used by one thread at a time.
-std::mutex& dbghelp_lock() {
-    static std::mutex lock;
-    return lock;
+/// The running program's file, by a name the C runtime can open (its short
+/// form, which has no characters outside the ANSI code page); empty when
+/// there is none.
+std::string program_file() {
+    wchar_t path[32768];
+    const DWORD length = ::GetModuleFileNameW(nullptr, path, std::size(path));
+    if (length == 0 || length >= std::size(path)) return {};
+    wchar_t short_path[32768];
+    const DWORD short_length = ::GetShortPathNameW(path, short_path, std::size(short_path));
+    const wchar_t* name =
+        short_length > 0 && short_length < std::size(short_path) ? short_path : path;
+    char narrow[32768];
+    BOOL lossy = FALSE;
+    const int size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name, -1, narrow,
+                                           sizeof narrow, nullptr, &lossy);
+    return size > 0 && !lossy ? std::string(narrow) : std::string();
 }
 
-// Loads the process's symbols on the first trace that is resolved. Call
-// with dbghelp_lock() held.
-bool symbols_loaded() {
-    static const bool loaded = [] {
-        ::SymSetOptions(::SymGetOptions() | SYMOPT_DEFERRED_LOADS | SYMOPT_LOAD_LINES |
-                        SYMOPT_UNDNAME);
-        return ::SymInitialize(::GetCurrentProcess(), nullptr, TRUE) != FALSE;
-    }();
-    return loaded;
+/// The base address that the program file asks for; the loader may place
+/// it elsewhere (address space layout randomisation). Zero when the file
+/// cannot be read.
+std::uintptr_t preferred_image_base(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    IMAGE_DOS_HEADER dos{};
+    if (!in.read(reinterpret_cast<char*>(&dos), sizeof dos) || dos.e_magic != IMAGE_DOS_SIGNATURE) {
+        return 0;
+    }
+    IMAGE_NT_HEADERS64 nt{};
+    in.seekg(dos.e_lfanew);
+    if (!in.read(reinterpret_cast<char*>(&nt), sizeof nt) || nt.Signature != IMAGE_NT_SIGNATURE ||
+        nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+        return 0;
+    }
+    return static_cast<std::uintptr_t>(nt.OptionalHeader.ImageBase);
 }
 
-// GCC's names are in the Itanium form, which DbgHelp does not undecorate.
-std::string readable(const char* name) {
-    std::string text(name);
-    return text.rfind("_Z", 0) == 0 ? demangle(name) : text;
+ProgramTables program_tables() {
+    ProgramTables tables;
+    tables.program = program_file();
+    const std::uintptr_t preferred = preferred_image_base(tables.program);
+    const auto loaded = reinterpret_cast<std::uintptr_t>(::GetModuleHandleW(nullptr));
+    if (preferred == 0) {
+        tables.program.clear();  // addresses could not be matched to the file
+    } else {
+        tables.load_bias = loaded - preferred;
+    }
+    return tables;
 }
 
 }  // namespace
 
 std::vector<StackFrame> resolve_stack_frames(const std::vector<void*>& addresses) {
-    constexpr ULONG kMaxName = 1024;
-    std::vector<StackFrame> frames;
-    std::lock_guard<std::mutex> hold(dbghelp_lock());
-    bool loaded = symbols_loaded();
-    HANDLE process = ::GetCurrentProcess();
-    for (void* address : addresses) {
-        StackFrame frame;
-        if (loaded) {
-            // A return address: the call is the instruction before it.
-            DWORD64 pc = reinterpret_cast<DWORD64>(address) - 1;
-            // SYMBOL_INFO ends in the first character of the name.
-            alignas(SYMBOL_INFO) char buffer[sizeof(SYMBOL_INFO) + kMaxName] = {};
-            auto* symbol = reinterpret_cast<SYMBOL_INFO*>(buffer);
-            symbol->SizeOfStruct = sizeof(SYMBOL_INFO);
-            symbol->MaxNameLen = kMaxName;
-            DWORD64 symbol_offset = 0;
-            if (::SymFromAddr(process, pc, &symbol_offset, symbol)) {
-                frame.function = readable(symbol->Name);
-            }
-            IMAGEHLP_LINE64 line = {};
-            line.SizeOfStruct = sizeof(line);
-            DWORD line_offset = 0;
-            if (::SymGetLineFromAddr64(process, pc, &line_offset, &line) && line.FileName) {
-                frame.file = line.FileName;
-                frame.line = static_cast<int>(line.LineNumber);
-            }
-        }
-        frames.push_back(std::move(frame));
-    }
-    return frames;
+    static const ProgramTables tables = program_tables();
+    if (tables.program.empty()) return std::vector<StackFrame>(addresses.size());
+    return frames_from_line_tables(addresses, tables);
 }
 
 }  // namespace Platform

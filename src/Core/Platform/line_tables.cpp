@@ -1,0 +1,72 @@
+// Functions, files and lines of call addresses from the program file's own
+// symbol and line tables, read by GCC's libbacktrace (ELF on POSIX systems,
+// PE/COFF on Windows, DWARF line tables on both).
+#include <backtrace.h>
+
+#include <string>
+#include <string_view>
+
+#include "Core/Platform/demangle.hpp"
+#include "Core/Platform/stack_frames.hpp"
+
+namespace Core::Platform {
+
+namespace {
+
+// A program without debug information, or one whose file cannot be read,
+// still has names from elsewhere: the failure is not worth a word.
+void ignore_error(void*, const char*, int) {}
+
+std::string readable(const char* name) {
+    if (name == nullptr) return {};
+    std::string_view text(name);
+    return text.starts_with("_Z") ? demangle(name) : std::string(text);
+}
+
+int add_location(void* data, uintptr_t, const char* file, int line, const char* function) {
+    auto& frames = *static_cast<std::vector<StackFrame>*>(data);
+    if (function == nullptr && file == nullptr) return 0;
+    frames.push_back(StackFrame{.function = readable(function),
+                                .file = file != nullptr ? file : "",
+                                .line = line,
+                                .inlined = true});
+    return 0;
+}
+
+void set_symbol(void* data, uintptr_t, const char* symbol, uintptr_t, uintptr_t) {
+    if (symbol != nullptr) *static_cast<std::string*>(data) = readable(symbol);
+}
+
+}  // namespace
+
+std::vector<StackFrame> frames_from_line_tables(const std::vector<void*>& addresses,
+                                                const ProgramTables& tables) {
+    // Reading the tables is left to the first trace that is resolved; the
+    // state is kept for the rest of the process, as libbacktrace cannot
+    // release it.
+    static backtrace_state* const state =
+        ::backtrace_create_state(tables.program.empty() ? nullptr : tables.program.c_str(),
+                                 /*threaded=*/1, ignore_error, nullptr);
+    std::vector<StackFrame> frames;
+    for (void* address : addresses) {
+        // A return address: the call is the instruction before it.
+        const uintptr_t pc = reinterpret_cast<uintptr_t>(address) - 1;
+        const uintptr_t in_file = pc - tables.load_bias;
+        const size_t first = frames.size();
+        std::string symbol;
+        if (state != nullptr) {
+            ::backtrace_pcinfo(state, in_file, add_location, ignore_error, &frames);
+            ::backtrace_syminfo(state, in_file, set_symbol, ignore_error, &symbol);
+        }
+        if (symbol.empty() && tables.symbol_of != nullptr) symbol = tables.symbol_of(pc);
+        if (frames.size() == first) frames.push_back(StackFrame{});
+        // The last location is the function that holds the code; the symbol
+        // table names it in full where the line tables may not.
+        StackFrame& holder = frames.back();
+        holder.inlined = false;
+        if (!symbol.empty()) holder.function = std::move(symbol);
+    }
+    return frames;
+}
+
+}  // namespace Core::Platform
