@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "Core/Platform/environment.hpp"
 #include "Core/Platform/terminal.hpp"
 #include "Core/TextTools/strip_ansi.hpp"
 #include "Core/Win/console.hpp"
@@ -13,8 +14,8 @@ namespace Core {
 namespace {
 
 bool env_non_empty(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
+    const std::optional<std::string> value = Platform::environment_variable(name);
+    return value && !value->empty();
 }
 
 // Cursor up by `n` lines (n > 0).

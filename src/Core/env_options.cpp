@@ -8,6 +8,7 @@
 #include <mutex>
 #include <utility>
 
+#include "Core/Platform/environment.hpp"
 #include "Core/warnings.hpp"
 
 namespace Core {
@@ -22,9 +23,7 @@ bool contains(const std::array<std::string_view, 4>& words, std::string_view wor
 
 std::optional<std::string> getenv_text(std::string_view name) {
     if (name.empty()) return std::nullopt;
-    const char* value = std::getenv(std::string(name).c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
+    return Platform::environment_variable(name);
 }
 
 // The options once worked out; a failed reading leaves its entry empty.

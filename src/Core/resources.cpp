@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "Core/Platform/path_text.hpp"
 #include "Core/error.hpp"
 #include "Core/json.hpp"
 #include "Core/process_arguments.hpp"
@@ -46,7 +47,7 @@ void gather(const std::filesystem::path& root, const std::filesystem::path& dir,
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         entries.push_back(*it);
     }
-    if (ec) throw OSError::from_errno(ec.value(), dir.string());
+    if (ec) throw OSError::from_errno(ec.value(), Platform::path_text(dir));
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.path().filename() < b.path().filename();
     });
@@ -54,14 +55,14 @@ void gather(const std::filesystem::path& root, const std::filesystem::path& dir,
         if (entry.is_directory(ec) && !entry.is_symlink(ec)) {
             gather(root, entry.path(), pattern, toc);
         } else if (entry.is_regular_file(ec) &&
-                   wildcard_match(pattern, entry.path().filename().string())) {
+                   wildcard_match(pattern, Platform::path_text(entry.path().filename()))) {
             toc.push_back({entry.path(), FileTools::RelPath(dir, FileTools::RelativeTo{root})});
         }
     }
 }
 
 [[noreturn]] void not_a_toc(const std::filesystem::path& toc_file, std::string_view why) {
-    throw ValueError("Not a list of files to ship: '" + toc_file.string() +
+    throw ValueError("Not a list of files to ship: '" + Platform::path_text(toc_file) +
                      "': " + std::string(why));
 }
 
@@ -70,7 +71,7 @@ void gather(const std::filesystem::path& root, const std::filesystem::path& dir,
 std::filesystem::path get_resource_path(std::string_view name) {
     std::filesystem::path program = process_program_path();
     if (!program.has_parent_path()) program = detail::running_executable();
-    return program.parent_path() / std::filesystem::path(std::string(name));
+    return program.parent_path() / Platform::path_from_text(name);
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
@@ -132,17 +133,18 @@ Toc files_placed_in(const Toc& files, const FileTools::RelPath& out_bin_rel_dir)
 
 void write_toc_file(const Toc& toc, const std::filesystem::path& toc_file) {
     Sequence items;
-    for (const TocEntry& e : toc) items.push_back(Sequence{e.source.string(), e.dest_dir.str()});
+    for (const TocEntry& e : toc)
+        items.push_back(Sequence{Platform::path_text(e.source), e.dest_dir.str()});
     std::ofstream out(toc_file, std::ios::trunc);
-    if (!out) throw OSError::from_errno(errno ? errno : EIO, toc_file.string());
+    if (!out) throw OSError::from_errno(errno ? errno : EIO, Platform::path_text(toc_file));
     json::dump(items, out);
     out.close();
-    if (out.fail()) throw OSError::from_errno(errno ? errno : EIO, toc_file.string());
+    if (out.fail()) throw OSError::from_errno(errno ? errno : EIO, Platform::path_text(toc_file));
 }
 
 Toc read_toc_file(const std::filesystem::path& toc_file) {
     std::ifstream in(toc_file);
-    if (!in) throw OSError::from_errno(errno ? errno : EIO, toc_file.string());
+    if (!in) throw OSError::from_errno(errno ? errno : EIO, Platform::path_text(toc_file));
     const Value data = json::load(in);
     if (!data.is_sequence()) not_a_toc(toc_file, "expected an array");
     Toc toc;
@@ -152,7 +154,7 @@ Toc read_toc_file(const std::filesystem::path& toc_file) {
             not_a_toc(toc_file,
                       "expected [source path, directory] pairs of texts, got " + repr(item));
         }
-        toc.push_back({std::filesystem::path(item.as_sequence()[0].as_text()),
+        toc.push_back({Platform::path_from_text(item.as_sequence()[0].as_text()),
                        FileTools::RelPath(item.as_sequence()[1].as_text())});
     }
     return toc;

@@ -1,5 +1,6 @@
 #include "zazodeverovev/extract.hpp"
 
+#include "Core/Platform/path_text.hpp"
 #include "Core/resources.hpp"
 #include "Halvern/detail/vyr/echo_indent.hpp"
 #include "zazodeverovev/impl/archive.hpp"
@@ -15,7 +16,7 @@ void extract(const std::filesystem::path& dest_dir) {
     const std::filesystem::path bin_dir =
         Core::resources::get_resource_path(BIN_DIR_NAME) /
         std::filesystem::path(std::string(TESSEL_BINARIES_SUBDIR_NAME));
-    _info("Extracting Tessel binaries to " + dest_dir.string() + "...");
+    _info("Extracting Tessel binaries to " + Core::Platform::path_text(dest_dir) + "...");
     ExtractResult result;
     {
         auto nested = Halvern::detail::vyr::echo_indent.scope();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Core/Platform/path_text.hpp"
 #include "Core/error.hpp"
 #include "Core/json.hpp"
 #include "Core/process_arguments.hpp"
@@ -99,10 +100,10 @@ TEST(GatherFiles, RegularFilesByNameOrderWithTheirDirectories) {
 
 TEST(TocFile, RoundTripAndPlacement) {
     TempDir dir;
-    const Toc toc{{"/src/a.dll", RelPath("bin")}, {"/src/b \xc3\xa4.txt", RelPath()}};
+    const fs::path other = Platform::path_from_text("/src/b \xc3\xa4.txt");
+    const Toc toc{{"/src/a.dll", RelPath("bin")}, {other, RelPath()}};
     const Toc placed = files_placed_in(toc, RelPath("app/x"));
-    EXPECT_EQ(placed, (Toc{{"/src/a.dll", RelPath("app/x/bin")},
-                           {"/src/b \xc3\xa4.txt", RelPath("app/x")}}));
+    EXPECT_EQ(placed, (Toc{{"/src/a.dll", RelPath("app/x/bin")}, {other, RelPath("app/x")}}));
     const fs::path file = dir.path() / "toc.json";
     write_toc_file(placed, file);
     EXPECT_EQ(

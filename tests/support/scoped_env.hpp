@@ -8,6 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "Core/Platform/environment.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "Core/Platform/wide_text.hpp"
+#endif
+
 namespace test_support {
 
 /// Sets (or, with null, removes) environment variables; the destructor puts
@@ -24,15 +32,19 @@ class ScopedEnv {
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
     void set(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        saved_.emplace_back(name, Core::Platform::environment_variable(name));
         assign(name, value ? std::optional<std::string>(value) : std::nullopt);
     }
 
   private:
     static void assign(const char* name, const std::optional<std::string>& value) {
 #ifdef _WIN32
+        // The C runtime's copy (read by tzset) and the system's own (read by
+        // the program, and the only one that can hold an empty value).
         _putenv_s(name, value ? value->c_str() : "");
+        const std::wstring wide_value = value ? Core::Platform::to_wide(*value) : std::wstring();
+        ::SetEnvironmentVariableW(Core::Platform::to_wide(name).c_str(),
+                                  value ? wide_value.c_str() : nullptr);
 #else
         if (value) {
             ::setenv(name, value->c_str(), 1);

@@ -44,7 +44,8 @@ class TempDir {
     /// Writes `content` into the file `name` (parent directories made);
     /// gives its path.
     std::filesystem::path write(const std::string& name, std::string_view content) const {
-        std::filesystem::path file = path_ / name;
+        // With the system's own separators, as the program shows paths.
+        std::filesystem::path file = (path_ / name).make_preferred();
         std::filesystem::create_directories(file.parent_path());
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(content.data(), static_cast<std::streamsize>(content.size()));

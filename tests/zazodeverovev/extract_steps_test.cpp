@@ -60,13 +60,13 @@ TEST(ExtractSteps, EchoesAndLogsEachStep) {
                   "    Checking existing files...\n");
     std::vector<std::string> records;
     for (const auto& r : handler->records) records.push_back(r.levelname + " " + r.message);
-    const std::string archive = (halvern / "b.tar.xz").generic_string();
+    const std::string archive = (halvern / "b.tar.xz").string();
     EXPECT_EQ(
         records,
         (std::vector<std::string>{
             "INFO Extracting Tessel binaries to " + dest.string() + "...",
-            "DEBUG Reading manifest file " + (halvern / "manifest.json").generic_string(),
-            "INFO Extracting 2 files from " + archive + " to " + dest.generic_string(),
+            "DEBUG Reading manifest file " + (halvern / "manifest.json").string(),
+            "INFO Extracting 2 files from " + archive + " to " + dest.string(),
             "DEBUG Decoding " + archive + " in one thread: the archive is one xz block",
             "INFO Checking existing files...", "INFO 2 files (3 bytes) to be decompressed.",
             "INFO Decompressing " + archive,

@@ -7,6 +7,7 @@
 #include "Core/Logging/handler.hpp"
 #include "Core/Logging/log_files.hpp"
 #include "Core/Platform/file_reader.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/error.hpp"
 #include "Core/value.hpp"
 
@@ -49,7 +50,7 @@ void for_each_piece(Core::Platform::FileReader& reader, bool whole_lines, Take t
 /// opened first, so a missing one leaves no output behind.
 template <class OpenOutput>
 void copy_lines(const std::string& source, const LineProcessor& lines, OpenOutput open_output) {
-    Core::Platform::FileReader reader(files::fs_path(source));
+    Core::Platform::FileReader reader(Core::Platform::path_from_text(source));
     auto out = open_output();
     if (lines.leaves_lines_unchanged()) {
         for_each_piece(reader, false, [&](std::string_view piece) { out->write(piece); });

@@ -10,6 +10,7 @@
 #include "Core/App/read_user_text_file.hpp"
 #include "Core/FileTools/app_dirs.hpp"
 #include "Core/Logging/Logging.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/TextTools/colored.hpp"
 #include "Core/TextTools/indent.hpp"
 #include "Core/Yaml/dump_formatted_yaml.hpp"
@@ -103,13 +104,14 @@ std::vector<std::filesystem::path> find_config_files(const ConfigSearchOrder& se
 }
 
 Value read_config_file(const std::filesystem::path& config_file) {
-    const std::string text = operation_context("reading configuration file " + config_file.string(),
-                                               [&] { return read_user_text_file(config_file); });
+    const std::string text =
+        operation_context("reading configuration file " + Platform::path_text(config_file),
+                          [&] { return read_user_text_file(config_file); });
     return parse_config_yaml(text, config_file);
 }
 
 Value parse_config_yaml(std::string_view text, const std::filesystem::path& file_name) {
-    const FileConfigSource file(file_name.string());
+    const FileConfigSource file(Platform::path_text(file_name));
     std::optional<Value> data = parse_user_yaml(text);
     SourceLocations locations;
     if (data) {
@@ -234,8 +236,9 @@ Value get_config(const ConfigSearchOrder& search_order) {
     Value config = set_config_source(Mapping(), nullptr);
     for (const std::filesystem::path& file : find_config_files(search_order)) {
         log().debug("Reading config from %s", file);
-        const Value file_config = operation_context("reading configuration file " + file.string(),
-                                                    [&] { return read_config_file(file); });
+        const Value file_config =
+            operation_context("reading configuration file " + Platform::path_text(file),
+                              [&] { return read_config_file(file); });
         update_config(config, file_config);
     }
     return config;
@@ -257,9 +260,10 @@ void log_config(const ConfigLogFunction& log, std::string_view fmt, const Value&
 std::string format_config_file(const std::filesystem::path& filename) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(filename, ec)) {
-        return "    " + TextTools::white(filename.string());
+        return "    " + TextTools::white(Platform::path_text(filename));
     }
-    return "    " + TextTools::dark_gray(filename.string()) + " " + TextTools::gray("not found");
+    return "    " + TextTools::dark_gray(Platform::path_text(filename)) + " " +
+           TextTools::gray("not found");
 }
 
 }  // namespace Core::App

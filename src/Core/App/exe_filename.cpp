@@ -1,6 +1,7 @@
 #include "Core/App/exe_filename.hpp"
 
 #include "Core/Logging/logger.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/process_arguments.hpp"
 #include "Core/resources.hpp"
 
@@ -10,7 +11,7 @@ const std::filesystem::path& exe_filename() {
     static const std::filesystem::path filename = [] {
         const std::string& started_as = process_program_path();
         std::filesystem::path path = started_as.empty() ? resources::detail::running_executable()
-                                                        : std::filesystem::path(started_as);
+                                                        : Platform::path_from_text(started_as);
         Logging::get_logger("Core.App.exe_filename").debug("Executable filename: %s", path);
         return path;
     }();

@@ -12,6 +12,7 @@
 #include "Core/Logging/rotating_bz2_file_handler.hpp"
 #include "Core/Logging/rotating_file_handler.hpp"
 #include "Core/Logging/timed_rotating_file_handler.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/error.hpp"
 #include "Core/resources.hpp"
 
@@ -106,7 +107,7 @@ std::optional<std::string> log_filename() { return process_log_filename().get();
 void set_log_filename(const std::optional<std::filesystem::path>& name) {
     std::filesystem::path file =
         name ? *name : resources::detail::running_executable().replace_extension(".log");
-    process_log_filename().set_once(file.string());
+    process_log_filename().set_once(Platform::path_text(file));
 }
 
 void register_logging_names() {

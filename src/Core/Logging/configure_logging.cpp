@@ -14,6 +14,7 @@
 #include "Core/Inspect/src_info.hpp"
 #include "Core/Logging/Logging.hpp"
 #include "Core/Logging/dict_config.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/TextTools/indent.hpp"
 #include "Core/Yaml/style_yaml.hpp"
 
@@ -174,7 +175,9 @@ Value default_logging_config(std::string_view level) {
 Mapping logging_substitutions(const std::string& app_name,
                               const std::optional<std::string>& app_author,
                               const std::optional<std::string>& app_version) {
-    const auto text = [](const std::filesystem::path& path) { return Value(path.string()); };
+    const auto text = [](const std::filesystem::path& path) {
+        return Value(Platform::path_text(path));
+    };
     const FileTools::AppId any_app{};
     const std::filesystem::path home = FileTools::home_dir();
     Mapping table{

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "Core/Platform/path_text.hpp"
 #include "Core/error.hpp"
 #include "Core/value.hpp"
 
@@ -30,53 +31,53 @@ std::string stdio_write_mode(std::string_view mode) {
     return m == "x" ? "wbx" : m + "b";
 }
 
-fs::path fs_path(const std::string& name) {
-    return fs::path(std::u8string(name.begin(), name.end()));
-}
-
-std::string utf8_name(const fs::path& path) {
-    std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
+using Platform::path_from_text;
+using Platform::path_text;
 
 bool file_exists(const std::string& name) {
     std::error_code ec;
-    return fs::exists(fs_path(name), ec);
+    return fs::exists(path_from_text(name), ec);
 }
 
 bool absent_or_regular_file(const std::string& name) {
     std::error_code ec;
-    fs::file_status status = fs::status(fs_path(name), ec);
+    fs::file_status status = fs::status(path_from_text(name), ec);
     return !fs::exists(status) || fs::is_regular_file(status);
 }
 
 void rename_file(const std::string& source, const std::string& dest) {
     std::error_code ec;
-    fs::rename(fs_path(source), fs_path(dest), ec);
+    fs::rename(path_from_text(source), path_from_text(dest), ec);
     if (ec) fail(ec, source);
 }
 
 void remove_file(const std::string& name) {
     std::error_code ec;
-    fs::remove(fs_path(name), ec);
+    fs::remove(path_from_text(name), ec);
     if (ec) fail(ec, name);
 }
 
 std::vector<std::string> directory_entries(const std::string& dir) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(fs_path(dir), ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(utf8_name(it->path().filename()));
+    for (fs::directory_iterator it(path_from_text(dir), ec), end; !ec && it != end;
+         it.increment(ec))
+        names.push_back(path_text(it->path().filename()));
     if (ec) fail(ec, dir);
     return names;
 }
 
+std::string absolute_path(const std::string& filename) {
+    return path_text(fs::absolute(path_from_text(filename)).lexically_normal());
+}
+
 std::string make_parent_directories(std::string name) {
-    fs::path dir = fs_path(name).parent_path();
+    // The directory of the absolute name, as the handler will open it.
+    fs::path dir = path_from_text(absolute_path(name)).parent_path();
     if (dir.empty()) return name;
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) fail(ec, utf8_name(dir));
+    if (ec) fail(ec, path_text(dir));
     return name;
 }
 

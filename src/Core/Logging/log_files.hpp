@@ -14,9 +14,9 @@ namespace Core::Logging::detail {
 /// binary, so line ends are written as given. Fails with ValueError.
 std::string stdio_write_mode(std::string_view mode);
 
-/// The path of a UTF-8 file name, and back.
-std::filesystem::path fs_path(const std::string& name);
-std::string utf8_name(const std::filesystem::path& path);
+/// The absolute, normalised form of a UTF-8 file name (with the system's
+/// separators).
+std::string absolute_path(const std::string& filename);
 
 bool file_exists(const std::string& name);
 /// Whether nothing or a regular file has the name: devices, pipes and

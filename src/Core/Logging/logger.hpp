@@ -35,6 +35,7 @@
 
 #include "Core/Logging/levels.hpp"
 #include "Core/Logging/snapshot_list.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/value.hpp"
 
 namespace Core::Logging {
@@ -143,7 +144,7 @@ template <class T>
 Value to_log_value(T&& v) {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<U, std::filesystem::path>) {
-        return Value(PathValue{v.generic_string(), PathFlavour::Posix});
+        return Value(Platform::path_value(v));
     } else if constexpr (detail::is_optional<U>::value) {
         return v ? to_log_value(*std::forward<T>(v)) : Value();
     } else if constexpr (std::is_constructible_v<Value, T>) {

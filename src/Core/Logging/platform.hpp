@@ -18,7 +18,5 @@ std::tm utc_time(std::time_t t) noexcept;
 /// Opens a file by its UTF-8 name with a C stdio mode; null and errno set on
 /// failure.
 std::FILE* open_file(const std::string& filename, const char* mode) noexcept;
-/// The absolute form of a UTF-8 file name.
-std::string absolute_path(const std::string& filename);
 
 }  // namespace Core::Logging::detail

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
 
 #include "Core/Logging/platform.hpp"
 
@@ -50,10 +49,6 @@ std::tm utc_time(std::time_t t) noexcept {
 
 std::FILE* open_file(const std::string& filename, const char* mode) noexcept {
     return std::fopen(filename.c_str(), mode);
-}
-
-std::string absolute_path(const std::string& filename) {
-    return std::filesystem::absolute(filename).lexically_normal().string();
 }
 
 }  // namespace Core::Logging::detail

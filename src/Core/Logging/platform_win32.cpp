@@ -4,8 +4,6 @@
 #define NOGDI
 #include <windows.h>
 
-#include <filesystem>
-
 namespace Core::Logging::detail {
 
 namespace {
@@ -43,13 +41,6 @@ std::FILE* open_file(const std::string& filename, const char* mode) noexcept {
     } catch (...) {
         return nullptr;
     }
-}
-
-std::string absolute_path(const std::string& filename) {
-    std::u8string name(filename.begin(), filename.end());
-    auto path =
-        std::filesystem::absolute(std::filesystem::path(name)).lexically_normal().u8string();
-    return std::string(path.begin(), path.end());
 }
 
 }  // namespace Core::Logging::detail

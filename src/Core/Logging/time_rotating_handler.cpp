@@ -7,6 +7,7 @@
 #include "Core/Logging/log_files.hpp"
 #include "Core/Logging/platform.hpp"
 #include "Core/Platform/file_times.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/error.hpp"
 
 namespace Core::Logging {
@@ -80,7 +81,7 @@ TimeRotatingHandler::TimeRotatingHandler(std::string filename, Options options)
     std::int64_t start = now();
     if (detail::file_exists(base_filename_)) {
         std::int64_t mtime_ns =
-            Platform::get_file_times_ns(detail::fs_path(base_filename_)).modification_ns;
+            Platform::get_file_times_ns(Platform::path_from_text(base_filename_)).modification_ns;
         start =
             mtime_ns >= 0 ? mtime_ns / 1'000'000'000 : -((-mtime_ns + 999'999'999) / 1'000'000'000);
     }
@@ -190,16 +191,18 @@ bool TimeRotatingHandler::is_time_stamp(std::string_view text) const {
 }
 
 bool TimeRotatingHandler::is_backup_name(std::string_view name) const {
-    std::string prefix = detail::utf8_name(detail::fs_path(base_filename_).filename()) + ".";
+    std::string prefix =
+        Platform::path_text(Platform::path_from_text(base_filename_).filename()) + ".";
     return name.starts_with(prefix) && is_time_stamp(name.substr(prefix.size()));
 }
 
 std::vector<std::string> TimeRotatingHandler::getFilesToDelete() const {
-    std::filesystem::path dir = detail::fs_path(base_filename_).parent_path();
+    std::filesystem::path dir = Platform::path_from_text(base_filename_).parent_path();
     if (settings_.backupCount <= 0) return {};
     std::vector<std::string> backups;
-    for (const auto& name : detail::directory_entries(detail::utf8_name(dir)))
-        if (is_backup_name(name)) backups.push_back(detail::utf8_name(dir / detail::fs_path(name)));
+    for (const auto& name : detail::directory_entries(Platform::path_text(dir)))
+        if (is_backup_name(name))
+            backups.push_back(Platform::path_text(dir / Platform::path_from_text(name)));
     auto keep = static_cast<std::size_t>(settings_.backupCount);
     if (backups.size() < keep) return {};
     // Time stamps sort by time.

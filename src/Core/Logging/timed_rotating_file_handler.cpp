@@ -4,6 +4,7 @@
 #include "Common/parse_time.hpp"
 #include "Core/Logging/dict_config.hpp"
 #include "Core/Logging/log_files.hpp"
+#include "Core/Platform/path_text.hpp"
 
 namespace Core::Logging {
 
@@ -12,7 +13,7 @@ TimedRotatingFileHandler::TimedRotatingFileHandler(std::string filename,
                                                    const Value& line_processor, Options options)
     : TimeRotatingHandler(detail::make_parent_directories(std::move(filename)),
                           std::move(options)) {
-    std::string base = detail::utf8_name(detail::fs_path(base_filename_).filename());
+    std::string base = Platform::path_text(Platform::path_from_text(base_filename_).filename());
     std::size_t dot = base.find('.');
     name_base_ = base.substr(0, dot);
     if (dot != std::string::npos) extensions_ = base.substr(dot + 1);
@@ -46,7 +47,8 @@ std::string TimedRotatingFileHandler::rotation_filename(const std::string& defau
     std::string stamp = default_name.substr(default_name.rfind('.') + 1);
     std::string name = name_base_ + "." + stamp;
     if (!extensions_.empty()) name += "." + extensions_;
-    return detail::utf8_name(detail::fs_path(base_filename_).parent_path() / detail::fs_path(name));
+    return Platform::path_text(Platform::path_from_text(base_filename_).parent_path() /
+                               Platform::path_from_text(name));
 }
 
 void TimedRotatingFileHandler::rotate(const std::string& source, const std::string& dest) {

@@ -10,10 +10,19 @@ namespace Core::Platform {
 
 namespace {
 
-// Appends the UTF-8 form of `size` bytes at `data` in `code_page` to `out`;
-// false when some character is invalid (nothing is appended then).
-bool convert(UINT code_page, const char* data, int size, std::string& out) {
+// Whether the system's table of a single-byte code page gives `c` for a byte
+// the code page leaves undefined: the tables map every byte, the undefined
+// ones to the C1 control of the same number or to a private-use character.
+bool undefined_in_single_byte_page(unsigned char byte, wchar_t c) {
+    if (byte < 0x80) return false;
+    return (c >= 0x80 && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF);
+}
+
+// Appends the UTF-8 form of `size` bytes at `data` in `page` to `out`; false
+// when some character is invalid (nothing is appended then).
+bool convert(const detail::CodePage& page, const char* data, int size, std::string& out) {
     if (size == 0) return true;
+    const UINT code_page = page.windows_code_page;
     int wide_size = ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, data, size, nullptr, 0);
     if (wide_size == 0) {
         if (::GetLastError() == ERROR_INVALID_PARAMETER) {
@@ -23,6 +32,14 @@ bool convert(UINT code_page, const char* data, int size, std::string& out) {
     }
     std::wstring wide(static_cast<size_t>(wide_size), L'\0');
     ::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, data, size, wide.data(), wide_size);
+    if (!page.multibyte && wide_size == size) {
+        // One character per byte.
+        for (int i = 0; i < size; ++i) {
+            if (undefined_in_single_byte_page(static_cast<unsigned char>(data[i]), wide[i])) {
+                return false;
+            }
+        }
+    }
     int utf8_size =
         ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
     size_t old_size = out.size();
@@ -42,14 +59,14 @@ std::optional<CodePageFault> decode_code_page(const CodePage& page, std::string_
         throw ValueError("too much data to decode at once");
     }
     const UINT code_page = page.windows_code_page;
-    if (convert(code_page, bytes.data(), static_cast<int>(bytes.size()), out)) {
+    if (convert(page, bytes.data(), static_cast<int>(bytes.size()), out)) {
         return std::nullopt;
     }
     // Some character is invalid: go one character at a time to find it.
     size_t i = 0;
     size_t valid_from = 0;
     auto flush_valid = [&] {
-        convert(code_page, bytes.data() + valid_from, static_cast<int>(i - valid_from), out);
+        convert(page, bytes.data() + valid_from, static_cast<int>(i - valid_from), out);
     };
     while (i < bytes.size()) {
         size_t length =
@@ -59,7 +76,7 @@ std::optional<CodePageFault> decode_code_page(const CodePage& page, std::string_
         if (i + length > bytes.size()) {
             fault.length = bytes.size() - i;
             fault.truncated = true;
-        } else if (convert(code_page, bytes.data() + i, static_cast<int>(length), ignored)) {
+        } else if (convert(page, bytes.data() + i, static_cast<int>(length), ignored)) {
             i += length;
             continue;
         }

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string_view>
 
 #include "Core/Platform/environment.hpp"
@@ -18,6 +19,12 @@ std::vector<std::pair<std::string, std::string>> environment_variables() {
                             std::string(text.substr(equals + 1)));
     }
     return result;
+}
+
+std::optional<std::string> environment_variable(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
 }
 
 }  // namespace Core::Platform

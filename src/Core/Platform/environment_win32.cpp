@@ -25,4 +25,25 @@ std::vector<std::pair<std::string, std::string>> environment_variables() {
     return result;
 }
 
+// The system's environment, not the C runtime's copy: that one cannot hold an
+// empty value and keeps its text in the ANSI code page.
+std::optional<std::string> environment_variable(std::string_view name) {
+    const std::wstring wide_name = to_wide(name);
+    std::wstring value(256, L'\0');
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(),
+                                                     static_cast<DWORD>(value.size()));
+        if (length == 0) {
+            if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            return std::string();
+        }
+        if (length < value.size()) {
+            value.resize(length);
+            return to_utf8(value);
+        }
+        value.resize(length);  // the size needed, with the terminating zero
+    }
+}
+
 }  // namespace Core::Platform

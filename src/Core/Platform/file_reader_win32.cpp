@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "Core/Platform/file_reader.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/Platform/wide_text.hpp"
 #include "Core/Platform/windows_error.hpp"
 

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "Core/Platform/file_times.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/Platform/wide_text.hpp"
 #include "Core/Platform/windows_error.hpp"
 

@@ -2,7 +2,6 @@
 /// UTF-8 text to and from the UTF-16 text of the Windows API (used by the
 /// Windows platform files only).
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,8 +12,5 @@ std::wstring to_wide(std::string_view text);
 
 /// The UTF-8 form of UTF-16 text; unpaired surrogates become U+FFFD.
 std::string to_utf8(std::wstring_view text);
-
-/// A path's text in UTF-8, for messages.
-std::string path_text(const std::filesystem::path& path);
 
 }  // namespace Core::Platform

@@ -27,6 +27,4 @@ std::string to_utf8(std::wstring_view text) {
     return narrow;
 }
 
-std::string path_text(const std::filesystem::path& path) { return to_utf8(path.native()); }
-
 }  // namespace Core::Platform

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "Core/Platform/path_text.hpp"
 #include "Core/value.hpp"
 
 namespace Core::TextTools {
@@ -45,7 +46,7 @@ std::string text_form(const T& x) {
     } else if constexpr (std::is_same_v<U, Value>) {
         return Core::to_string(x);
     } else if constexpr (std::is_same_v<U, std::filesystem::path>) {
-        return x.string();
+        return Platform::path_text(x);
     } else if constexpr (detail::HasAdlToString<U>) {
         return to_string(x);
     } else {

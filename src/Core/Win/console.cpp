@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Core/Platform/environment.hpp"
 #include "Core/Platform/terminal.hpp"
 #include "Core/TextTools/join.hpp"
 #include "Core/Win/console_platform.hpp"
@@ -53,9 +54,9 @@ std::string erase_sequence(int parameter, char final_byte) {
 // The value of an environment variable when it is a positive integer
 // (surrounding blanks and a leading '+' allowed).
 std::optional<int> positive_env(const char* name) {
-    const char* raw = std::getenv(name);
-    if (raw == nullptr) return std::nullopt;
-    std::string_view text(raw);
+    const std::optional<std::string> raw = Platform::environment_variable(name);
+    if (!raw) return std::nullopt;
+    std::string_view text(*raw);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))

@@ -15,6 +15,7 @@
 
 #include "Core/FileTools/file_time.hpp"
 #include "Core/Platform/file_reader.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/error.hpp"
 #include "Core/hashing.hpp"
 #include "Core/user_break.hpp"
@@ -33,7 +34,8 @@ class ArchiveWriter::Sink {
   public:
     Sink(const std::filesystem::path& file, bool xz)
         : file_(file), out_(file, std::ios::binary | std::ios::trunc) {
-        if (!out_) throw Core::OSError::from_errno(errno ? errno : EIO, file.string());
+        if (!out_)
+            throw Core::OSError::from_errno(errno ? errno : EIO, Core::Platform::path_text(file));
         if (!xz) return;
         lzma_mt mt{};
         mt.flags = 0;
@@ -78,7 +80,8 @@ class ArchiveWriter::Sink {
             }
         }
         out_.close();
-        if (out_.fail()) throw Core::OSError::from_errno(errno ? errno : EIO, file_.string());
+        if (out_.fail())
+            throw Core::OSError::from_errno(errno ? errno : EIO, Core::Platform::path_text(file_));
     }
 
   private:
@@ -95,7 +98,8 @@ class ArchiveWriter::Sink {
 
     void put(const void* data, std::size_t size) {
         out_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out_) throw Core::OSError::from_errno(errno ? errno : EIO, file_.string());
+        if (!out_)
+            throw Core::OSError::from_errno(errno ? errno : EIO, Core::Platform::path_text(file_));
     }
 
     std::filesystem::path file_;
@@ -147,7 +151,8 @@ ArchiveWriter::~ArchiveWriter() = default;
 
 void ArchiveWriter::fail(const char* doing) {
     const char* message = archive_error_string(archive_.get());
-    throw Core::Error("Error " + std::string(doing) + " archive '" + file_.string() +
+    throw Core::Error("Error " + std::string(doing) + " archive '" +
+                      Core::Platform::path_text(file_) +
                       "': " + (message ? message : "unknown archive error"));
 }
 
@@ -157,7 +162,7 @@ zazodeverovev::impl::FileInfo ArchiveWriter::add_file(const std::filesystem::pat
     const Core::DateTime mtime = Core::FileTools::get_file_utc_mtime(source);
     std::error_code ec;
     const auto size = std::filesystem::file_size(source, ec);
-    if (ec) throw Core::OSError::from_errno(ec.value(), source.string());
+    if (ec) throw Core::OSError::from_errno(ec.value(), Core::Platform::path_text(source));
     const auto perms = std::filesystem::status(source, ec).permissions();
     const std::int64_t mtime_ns = Core::FileTools::utc_datetime_to_time_ns(mtime);
 
@@ -199,8 +204,9 @@ zazodeverovev::impl::FileInfo ArchiveWriter::add_file(const std::filesystem::pat
         if (wanted < n) break;
     }
     if (written != static_cast<std::int64_t>(size)) {
-        throw Core::OSError("'" + source.string() + "' shrank while it was packed", EIO,
-                            source.string());
+        throw Core::OSError(
+            "'" + Core::Platform::path_text(source) + "' shrank while it was packed", EIO,
+            Core::Platform::path_text(source));
     }
     // The member's padding goes out now, so that the next member starts
     // where the sink's count says.
@@ -214,7 +220,7 @@ void ArchiveWriter::close() {
     index_.tar_size = sink_->offset();
     std::error_code ec;
     index_.archive_size = std::filesystem::file_size(file_, ec);
-    if (ec) throw Core::OSError::from_errno(ec.value(), file_.string());
+    if (ec) throw Core::OSError::from_errno(ec.value(), Core::Platform::path_text(file_));
 }
 
 }  // namespace tools::pack

@@ -10,6 +10,7 @@
 #include "Core/CmdLine/parameter.hpp"
 #include "Core/CmdLine/toolkit/parameter.hpp"
 #include "Core/Logging/Logging.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/process_arguments.hpp"
 #include "Core/run_main.hpp"
 #include "Core/user_break.hpp"
@@ -100,7 +101,7 @@ Core::Value pack_command(toolkit::Context&, Core::Mapping& kwargs) {
     const std::int64_t bytes = zazodeverovev::impl::total_size(manifest.binaries);
     Halvern::detail::vyr::echo("Packed " + std::to_string(manifest.binaries.size()) + " files (" +
                                std::to_string(bytes) + " bytes) into " +
-                               (settings.out_dir / manifest.archive_file).string());
+                               Core::Platform::path_text(settings.out_dir / manifest.archive_file));
     return {};
 }
 

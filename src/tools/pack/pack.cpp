@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "Core/Platform/path_text.hpp"
 #include "Core/TextTools/utf8.hpp"
 #include "Core/UserError.hpp"
 #include "Core/resources.hpp"
@@ -31,18 +32,20 @@ std::vector<std::pair<std::filesystem::path, RelPath>> members_of(
     const Core::resources::Toc toc = std::filesystem::is_directory(source)
                                          ? Core::resources::gather_files(source)
                                          : Core::resources::read_toc_file(source);
-    if (toc.empty()) throw Core::UserError("No files to pack in " + source.string());
+    if (toc.empty())
+        throw Core::UserError("No files to pack in " + Core::Platform::path_text(source));
     std::vector<std::pair<std::filesystem::path, RelPath>> members;
     std::unordered_map<RelPath, std::filesystem::path> seen;
     for (const Core::resources::TocEntry& e : toc) {
-        RelPath name = e.dest_dir / RelPath(e.source.filename().string());
+        RelPath name = e.dest_dir / RelPath(Core::Platform::path_text(e.source.filename()));
         if (!is_utf8(name.str())) {
-            throw Core::UserError("Cannot pack " + e.source.string() +
+            throw Core::UserError("Cannot pack " + Core::Platform::path_text(e.source) +
                                   ": its name is not valid UTF-8");
         }
         if (auto [it, fresh] = seen.emplace(name, e.source); !fresh) {
             throw Core::UserError("Two files would be packed as " + name.str() + ": " +
-                                  it->second.string() + " and " + e.source.string());
+                                  Core::Platform::path_text(it->second) + " and " +
+                                  Core::Platform::path_text(e.source));
         }
         members.emplace_back(e.source, std::move(name));
     }
@@ -62,7 +65,8 @@ zazodeverovev::impl::Manifest pack(const PackSettings& settings) {
 
     std::filesystem::create_directories(settings.out_dir);
     const std::filesystem::path archive_file = settings.out_dir / manifest.archive_file;
-    const std::filesystem::path partial = archive_file.string() + ".partial";
+    std::filesystem::path partial = archive_file;
+    partial += ".partial";
     try {
         ArchiveWriter writer(
             partial, seven_zip ? ArchiveWriter::Format::SevenZip : ArchiveWriter::Format::TarXz);

@@ -5,6 +5,7 @@
 
 #include "Core/CmdLine/parameter.hpp"
 #include "Core/CmdLine/toolkit/parameter.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Halvern/detail/vyr/echo_indent.hpp"
 #include "zazodeverovev/cli/commands.hpp"
 #include "zazodeverovev/cli/zazodeverovev_group.hpp"
@@ -24,7 +25,7 @@ Core::Value extract_command(Core::CmdLine::toolkit::Context&, Core::Mapping& kwa
     impl::echo_cmdline_call({Core::Value(impl::PROG_NAME), Core::Value("extract"), dest_dir});
     auto nested = Halvern::detail::vyr::echo_indent.scope();
     // Relative paths are joined to the current directory; ".." and links stay.
-    extract(std::filesystem::absolute(std::filesystem::path(typed)));
+    extract(std::filesystem::absolute(Core::Platform::path_from_text(typed)));
     return {};
 }
 

@@ -8,6 +8,8 @@
 #include <clocale>
 #include <new>
 
+#include "Core/Platform/path_text.hpp"
+
 namespace zazodeverovev::impl {
 
 namespace {
@@ -38,7 +40,7 @@ void refuse_special_file(const std::filesystem::path& file, ArchiveReader::Forma
     const auto kind = std::filesystem::status(file, ec);
     if (!ec && !std::filesystem::is_regular_file(kind) && !std::filesystem::is_directory(kind)) {
         throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" +
-                           file.string() + "': it is not a regular file");
+                           Core::Platform::path_text(file) + "': it is not a regular file");
     }
 }
 
@@ -108,7 +110,8 @@ ArchiveReader::ArchiveReader(const std::filesystem::path& file, std::vector<XzSt
         decoded_ = std::make_unique<Decoded>(
             std::make_unique<XzStream>(file, std::move(ranges), max_decoded), true);
     } catch (const ArchiveError& e) {
-        throw ArchiveError("Cannot read tar+xz archive '" + file.string() + "': " + e.what());
+        throw ArchiveError("Cannot read tar+xz archive '" + Core::Platform::path_text(file) +
+                           "': " + e.what());
     }
     open(Format::TarXz);
 }
@@ -131,9 +134,9 @@ void ArchiveReader::open(Format format) {
         archive_read_free(archive_);
         archive_ = nullptr;
         if (is_file_errno(error_number))
-            throw Core::OSError::from_errno(error_number, file_.string());
+            throw Core::OSError::from_errno(error_number, Core::Platform::path_text(file_));
         throw ArchiveError("Cannot read " + std::string(format_name(format)) + " archive '" +
-                           file_.string() + "': " + message);
+                           Core::Platform::path_text(file_) + "': " + message);
     }
 }
 
@@ -172,7 +175,7 @@ std::string ArchiveReader::member_name(archive_entry* entry) {
 void ArchiveReader::fail(std::string_view doing, int status) {
     if (status == ARCHIVE_FATAL) broken_ = true;
     const char* message = archive_error_string(archive_);
-    throw ArchiveError("Error " + std::string(doing) + " of '" + file_.string() +
+    throw ArchiveError("Error " + std::string(doing) + " of '" + Core::Platform::path_text(file_) +
                        "': " + (message ? message : "unknown archive error"));
 }
 

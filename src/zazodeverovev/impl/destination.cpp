@@ -4,6 +4,7 @@
 #include <memory>
 #include <system_error>
 
+#include "Core/Platform/path_text.hpp"
 #include "Core/error.hpp"
 #include "Core/hashing.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
@@ -44,9 +45,9 @@ std::shared_ptr<const detail::DirectoryHandle> Destination::open(const RelPath& 
             if (!create) return nullptr;
             std::error_code ec;
             std::filesystem::create_directories(root_, ec);
-            if (ec) throw Core::OSError::from_errno(ec.value(), root_.string());
+            if (ec) throw Core::OSError::from_errno(ec.value(), Core::Platform::path_text(root_));
             root = detail::open_root_directory(root_);
-            if (!root) throw Core::OSError::from_errno(ENOENT, root_.string());
+            if (!root) throw Core::OSError::from_errno(ENOENT, Core::Platform::path_text(root_));
         }
         root_handle_ = std::make_shared<const detail::DirectoryHandle>(std::move(root));
     }

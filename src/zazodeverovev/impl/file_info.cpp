@@ -5,6 +5,7 @@
 
 #include "Core/FileTools/file_hash.hpp"
 #include "Core/FileTools/file_time.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/error.hpp"
 
 namespace zazodeverovev::impl {
@@ -51,7 +52,7 @@ FileInfo GetFileInfo::operator()(const std::filesystem::path& file) const {
     info.mtime = Core::structuring::to_time_zone(Core::FileTools::get_file_utc_mtime(file), zone_);
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
-    if (ec) throw Core::OSError::from_errno(ec.value(), file.string());
+    if (ec) throw Core::OSError::from_errno(ec.value(), Core::Platform::path_text(file));
     info.size = static_cast<std::int64_t>(size);
     info.hash = Core::FileTools::file_hash(file, HASH_ALGORITHM);
     return info;

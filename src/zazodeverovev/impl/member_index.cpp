@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "Core/Platform/path_text.hpp"
 #include "Core/error.hpp"
 #include "Core/value.hpp"
 
@@ -51,7 +52,7 @@ void write_member_index(const std::filesystem::path& file, const MemberIndex& in
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
-    if (!out) throw Core::OSError::from_errno(errno ? errno : EIO, file.string());
+    if (!out) throw Core::OSError::from_errno(errno ? errno : EIO, Core::Platform::path_text(file));
 }
 
 std::optional<MemberIndex> read_member_index(const std::filesystem::path& file) {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "Core/FileTools/file_time.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/error.hpp"
 #include "zazodeverovev/impl/destination.hpp"
 
@@ -86,8 +87,10 @@ void OutputFile::commit(const std::optional<Core::DateTime>& mtime) {
         put_in_place();
     } catch (const Core::OSError& e) {
         discard();
-        throw Core::OSError(Core::OSError::from_errno(e.error_number(), final_.string()).message(),
-                            e.error_number(), final_.string(), std::current_exception());
+        throw Core::OSError(
+            Core::OSError::from_errno(e.error_number(), Core::Platform::path_text(final_))
+                .message(),
+            e.error_number(), Core::Platform::path_text(final_), std::current_exception());
     } catch (...) {
         discard();
         throw;

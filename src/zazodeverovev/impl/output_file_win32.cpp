@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Core/Platform/path_text.hpp"
+#include "Core/Platform/wide_text.hpp"
 #include "Core/error.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
 #include "zazodeverovev/impl/output_file_platform.hpp"
@@ -62,20 +64,18 @@ int errno_of_status(NTSTATUS status) {
 }
 
 [[noreturn]] void fail(DWORD code, const std::filesystem::path& path) {
-    throw Core::OSError::from_errno(errno_of(code), path.string());
+    throw Core::OSError::from_errno(errno_of(code), Core::Platform::path_text(path));
 }
 
 [[noreturn]] void fail_status(NTSTATUS status, const std::filesystem::path& path) {
-    throw Core::OSError::from_errno(errno_of_status(status), path.string());
+    throw Core::OSError::from_errno(errno_of_status(status), Core::Platform::path_text(path));
 }
 
 HANDLE handle_of(detail::Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 detail::Handle handle_value(HANDLE handle) { return reinterpret_cast<detail::Handle>(handle); }
 
 /// One name (UTF-8) in the system's UTF-16.
-std::wstring wide(const std::string& name) {
-    return std::filesystem::path(std::u8string(name.begin(), name.end())).wstring();
-}
+std::wstring wide(const std::string& name) { return Core::Platform::to_wide(name); }
 
 /// NtCreateFile for `name` relative to the directory `dir`; the status.
 NTSTATUS create_at(HANDLE dir, const std::wstring& name, ACCESS_MASK access, ULONG attributes,
@@ -157,8 +157,9 @@ DirectoryHandle open_directory_in(const DirectoryHandle& parent, const std::stri
     if (status < 0) fail_status(status, shown);
     if (is_reparse_point(h)) {
         ::CloseHandle(h);
-        throw Core::OSError(shown.string() + " is a symbolic link; it is not followed", ELOOP,
-                            shown.string());
+        throw Core::OSError(
+            Core::Platform::path_text(shown) + " is a symbolic link; it is not followed", ELOOP,
+            Core::Platform::path_text(shown));
     }
     return DirectoryHandle(handle_value(h));
 }
@@ -278,7 +279,8 @@ void OutputFile::set_modification_time(std::int64_t mtime_ns) {
     std::int64_t ticks = mtime_ns / 100;
     if (mtime_ns % 100 < 0) --ticks;
     ticks += EPOCH_1601;
-    if (ticks < 0) throw Core::OSError::from_errno(EINVAL, temporary_path().string());
+    if (ticks < 0)
+        throw Core::OSError::from_errno(EINVAL, Core::Platform::path_text(temporary_path()));
     FILETIME time;
     time.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) & 0xffffffffu);
     time.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Core/Platform/path_text.hpp"
 #include "Core/hashing.hpp"
 #include "Core/user_break.hpp"
 #include "zazodeverovev/impl/destination.hpp"
@@ -156,7 +157,7 @@ std::unique_ptr<ArchiveReader> TarXzArchive::partial_reader(const FileRefs& want
     std::error_code ec;
     if (std::filesystem::file_size(file, ec) != index->archive_size || ec) {
         log().debug("The member index of %s belongs to another archive: decoding all of it",
-                    file.string());
+                    Core::Platform::path_text(file));
         return nullptr;
     }
     std::unordered_map<std::string_view, std::size_t> position;

@@ -8,6 +8,7 @@
 #include "Core/App/confidential_data.hpp"
 #include "Core/CmdLine/colored.hpp"
 #include "Core/CmdLine/debug_ctx.hpp"
+#include "Core/Platform/path_text.hpp"
 #include "Core/TextTools/noun_forms.hpp"
 #include "Core/error.hpp"
 
@@ -20,7 +21,8 @@ namespace {
 constexpr std::uintmax_t MAX_RESERVED_SIZE = std::uintmax_t{256} << 20;
 
 [[noreturn]] void throw_file_error(const std::filesystem::path& file, int fallback_errno) {
-    throw Core::OSError::from_errno(errno != 0 ? errno : fallback_errno, file.string());
+    throw Core::OSError::from_errno(errno != 0 ? errno : fallback_errno,
+                                    Core::Platform::path_text(file));
 }
 
 /// One word of a Windows command line: in double quotes when empty or when
@@ -50,10 +52,11 @@ std::string read_text_file(const std::filesystem::path& file) {
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     if (std::filesystem::is_directory(status))
-        throw Core::OSError::from_errno(EISDIR, file.string());
+        throw Core::OSError::from_errno(EISDIR, Core::Platform::path_text(file));
     // A named pipe or a device would block or never end.
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        throw Core::OSError("'" + file.string() + "' is not a regular file", EINVAL, file.string());
+        throw Core::OSError("'" + Core::Platform::path_text(file) + "' is not a regular file",
+                            EINVAL, Core::Platform::path_text(file));
     }
     errno = 0;
     std::ifstream in(file);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Core/Platform/path_text.hpp"
 #include "Core/json.hpp"
 #include "Core/structuring/json_document.hpp"
 #include "Core/value.hpp"
@@ -91,7 +92,7 @@ T read_manifest_json(const std::filesystem::path& file) {
         total_size(record.binaries);
         return record;
     } catch (const Core::ValueError&) {
-        throw Core::Error("Error reading manifest file '" + file.string() + "'",
+        throw Core::Error("Error reading manifest file '" + Core::Platform::path_text(file) + "'",
                           std::current_exception());
     }
 }

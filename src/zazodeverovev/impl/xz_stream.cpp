@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "Core/Platform/path_text.hpp"
 #include "Core/error.hpp"
 #include "zazodeverovev/impl/archive_reader.hpp"
 #include "zazodeverovev/impl/logging.hpp"
@@ -128,7 +129,9 @@ struct XzStream::State {
         file = name;
         errno = 0;
         in.open(name, std::ios::binary);
-        if (!in) throw Core::OSError::from_errno(errno ? errno : ENOENT, name.string());
+        if (!in)
+            throw Core::OSError::from_errno(errno ? errno : ENOENT,
+                                            Core::Platform::path_text(name));
         in.seekg(0, std::ios::end);
         const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
         blocks = count_blocks(size);
@@ -263,7 +266,8 @@ struct XzStream::State {
         if (stream.avail_in > 0 || input_ended) return;
         if (selected_only) return refill_from_pieces();
         in.read(reinterpret_cast<char*>(input.data()), static_cast<std::streamsize>(input.size()));
-        if (in.bad()) throw Core::OSError::from_errno(errno ? errno : EIO, file.string());
+        if (in.bad())
+            throw Core::OSError::from_errno(errno ? errno : EIO, Core::Platform::path_text(file));
         stream.next_in = input.data();
         stream.avail_in = static_cast<std::size_t>(in.gcount());
         if (stream.avail_in < input.size()) input_ended = true;
@@ -286,7 +290,9 @@ struct XzStream::State {
                 }
                 in.read(reinterpret_cast<char*>(input.data() + filled),
                         static_cast<std::streamsize>(n));
-                if (in.bad()) throw Core::OSError::from_errno(errno ? errno : EIO, file.string());
+                if (in.bad())
+                    throw Core::OSError::from_errno(errno ? errno : EIO,
+                                                    Core::Platform::path_text(file));
                 if (in.gcount() != static_cast<std::streamsize>(n))
                     throw ArchiveError(describe(LZMA_BUF_ERROR));
             }
@@ -571,11 +577,12 @@ XzStream::XzStream(const std::filesystem::path& file, Settings settings)
         mt.memlimit_stop = MEMORY_STOP_LIMIT;
         ret = lzma_stream_decoder_mt(&s.stream, &mt);
         s.threads = mt.threads;
-        log().debug("Decoding %s in up to %d threads (%d xz blocks)", file.string(),
-                    static_cast<int>(s.threads), static_cast<std::int64_t>(s.blocks));
+        log().debug("Decoding %s in up to %d threads (%d xz blocks)",
+                    Core::Platform::path_text(file), static_cast<int>(s.threads),
+                    static_cast<std::int64_t>(s.blocks));
     } else {
         ret = lzma_stream_decoder(&s.stream, MEMORY_STOP_LIMIT, flags);
-        log().debug("Decoding %s in one thread: %s", file.string(), single);
+        log().debug("Decoding %s in one thread: %s", Core::Platform::path_text(file), single);
     }
     if (ret != LZMA_OK) throw ArchiveError("Cannot start the xz decoder: " + describe(ret));
     // One decoding thread beside the reader when there is a processor for
@@ -651,12 +658,12 @@ XzStream::XzStream(const std::filesystem::path& file, std::vector<Range> ranges,
         log().debug(
             "Decoding %d parts of %s (%d of %d bytes) from %d of its xz blocks in up to "
             "%d threads",
-            static_cast<std::int64_t>(s.ranges.size()), file.string(),
+            static_cast<std::int64_t>(s.ranges.size()), Core::Platform::path_text(file),
             static_cast<std::int64_t>(wanted), static_cast<std::int64_t>(size),
             static_cast<std::int64_t>(s.selected.size()), static_cast<int>(s.threads));
     } else {
         log().debug("Decoding %d parts of %s (%d of %d bytes, %d decoded) from their xz blocks",
-                    static_cast<std::int64_t>(s.ranges.size()), file.string(),
+                    static_cast<std::int64_t>(s.ranges.size()), Core::Platform::path_text(file),
                     static_cast<std::int64_t>(wanted), static_cast<std::int64_t>(size),
                     static_cast<std::int64_t>(work));
     }

@@ -88,19 +88,29 @@ TEST(ExeFilename, IsTheProgramStartedAndNamesTheApplication) {
 TEST(DefaultConfigFileSearchOrder, LabelsAndPlacesInOrder) {
     test_support::TempDir tmp;
     test_support::ScopedEnv env;
+#ifdef _WIN32
+    env.set("USERPROFILE", (tmp.path() / "home").string().c_str());
+    env.set("LOCALAPPDATA", (tmp.path() / "xdg").string().c_str());
+    env.set("PROGRAMDATA", (tmp.path() / "site").string().c_str());
+    // Under the author, which is the name when none is given.
+    const fs::path site_dir = tmp.path() / "site" / "veruvizaver" / "veruvizaver";
+    const fs::path user_dir = tmp.path() / "xdg" / "veruvizaver" / "veruvizaver";
+#else
     env.set("HOME", (tmp.path() / "home").string().c_str());
     env.set("XDG_CONFIG_HOME", (tmp.path() / "xdg").string().c_str());
     env.set("XDG_CONFIG_DIRS", (tmp.path() / "site").string().append(":/etc/xdg").c_str());
+    const fs::path site_dir = tmp.path() / "site" / "veruvizaver";
+    const fs::path user_dir = tmp.path() / "xdg" / "veruvizaver";
+#endif
 
     const ConfigSearchOrder order =
         default_config_file_search_order("veruvizaver-logging.yaml", "veruvizaver");
     const std::vector<std::pair<std::string, ConfigFileLocation>> expected = {
-        {"site config directory",
-         {tmp.path() / "site" / "veruvizaver", "veruvizaver-logging.yaml"}},
+        {"site config directory", {site_dir, "veruvizaver-logging.yaml"}},
         {"hidden subdirectory of home directory",
          {tmp.path() / "home" / ".veruvizaver", "veruvizaver-logging.yaml"}},
         {"home directory", {tmp.path() / "home", ".veruvizaver-logging.yaml"}},
-        {"user config directory", {tmp.path() / "xdg" / "veruvizaver", "veruvizaver-logging.yaml"}},
+        {"user config directory", {user_dir, "veruvizaver-logging.yaml"}},
         {"application executable directory",
          {exe_filename().parent_path(), "veruvizaver-logging.yaml"}},
         {"current working directory", {fs::current_path(), "veruvizaver-logging.yaml"}},
@@ -131,16 +141,17 @@ TEST(FindConfigFiles, ReturnsTheExistingFilesInSearchOrderAndLogsEachCheck) {
     };
     CapturedLog log("Core.App.config");
     EXPECT_EQ(find_config_files(order), (std::vector<fs::path>{early, late}));
-    const std::string dir = tmp.path().generic_string();
+    // Paths as the system writes them.
+    const auto in = [&](const char* name) { return (tmp.path() / name).make_preferred().string(); };
     EXPECT_EQ(log.messages(), (std::vector<std::string>{
-                                  "Checking first (" + dir + "/a) for file .app.yaml",
-                                  "Found file " + dir + "/a/.app.yaml",
-                                  "Checking missing (" + dir + "/none) for file app.yaml",
-                                  dir + "/none/app.yaml not found",
-                                  "Checking directory (" + dir + "/c) for file app.yaml",
-                                  dir + "/c/app.yaml not found",
-                                  "Checking last (" + dir + "/b) for file app.yaml",
-                                  "Found file " + dir + "/b/app.yaml",
+                                  "Checking first (" + in("a") + ") for file .app.yaml",
+                                  "Found file " + in("a/.app.yaml"),
+                                  "Checking missing (" + in("none") + ") for file app.yaml",
+                                  in("none/app.yaml") + " not found",
+                                  "Checking directory (" + in("c") + ") for file app.yaml",
+                                  in("c/app.yaml") + " not found",
+                                  "Checking last (" + in("b") + ") for file app.yaml",
+                                  "Found file " + in("b/app.yaml"),
                               }));
     EXPECT_EQ(log.levels(), std::vector<std::string>(8, "DEBUG"));
 }
@@ -429,12 +440,10 @@ TEST(GetConfig, LaterFilesWinAndKeysOnlyInEarlierOnesKeepTheirSources) {
                                    "m.y " + located(late, ":3:8"),
                                }));
     const auto messages = log.messages();
-    EXPECT_NE(std::find(messages.begin(), messages.end(),
-                        "Reading config from " + early.generic_string()),
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Reading config from " + early.string()),
               messages.end());
-    EXPECT_NE(
-        std::find(messages.begin(), messages.end(), "Reading config from " + late.generic_string()),
-        messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(), "Reading config from " + late.string()),
+              messages.end());
 
     const Value none = get_config({{"nowhere", {tmp.path() / "none", "app.yaml"}}});
     EXPECT_TRUE(is_config_dict(none));

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "Core/App/detect_newline.hpp"
+#include "Core/Platform/codecs.hpp"
 #include "Core/TextTools/detail/unicode.hpp"
 #include "Core/nested_error_messages.hpp"
 
@@ -230,6 +231,26 @@ TEST(DecodeUserInputFileContents, Fails) {
     }
 }
 
+#ifdef _WIN32
+TEST(DecodeUserInputFileContents, SystemCodePageByDefault) {
+    // Not ASCII, not UTF-8: the last trial takes the system's ANSI code page.
+    const std::string system = Platform::preferred_encoding();
+    EXPECT_EQ(decode_user_input_file_contents("a.txt", "caf\xE9\r\n"),
+              Platform::decode("caf\xE9\n", system));
+    if (system != "cp1252")
+        GTEST_SKIP() << "the failure is shown for cp1252; the system has " << system;
+    try {
+        decode_user_input_file_contents("a.txt", "\x81");
+        FAIL() << "no failure";
+    } catch (const UserError& e) {
+        EXPECT_EQ(Value(nested_error_messages(std::current_exception())),
+                  Value(Sequence{"while decoding with unknown encoding",
+                                 "while decoding with system default encoding cp1252",
+                                 "'cp1252' codec can't decode byte 0x81 in position 0: character "
+                                 "maps to <undefined>"}));
+    }
+}
+#else
 TEST(DecodeUserInputFileContents, SystemEncodingByDefault) {
     // Not ASCII, not UTF-8: the last trial takes the system's preferred
     // encoding, UTF-8 here, and names it.
@@ -244,6 +265,7 @@ TEST(DecodeUserInputFileContents, SystemEncodingByDefault) {
                       "'utf-8' codec can't decode byte 0xff in position 0: invalid start byte"}));
     }
 }
+#endif
 
 bool is_utf8(std::string_view text) {
     for (size_t i = 0; i < text.size();) {

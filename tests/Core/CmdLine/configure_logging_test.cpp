@@ -18,6 +18,7 @@
 #include "Core/console_stream.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
+#include "support/user_dirs.hpp"
 
 namespace Core::CmdLine {
 namespace {
@@ -38,8 +39,8 @@ using Call = std::tuple<std::string, std::optional<std::string>, std::optional<s
 class LoggingLayer : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_STATE_HOME"}) {
-            env_.set(name, temp_.path().string().c_str());
+        for (const auto& [name, dir] : test_support::kFreshUserDirs) {
+            env_.set(name, (temp_.path() / dir).string().c_str());
         }
         layer_log_.setLevel(Logging::DEBUG);
         layer_log_.propagate = false;

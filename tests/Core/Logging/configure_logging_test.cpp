@@ -101,7 +101,9 @@ class ConfigureLogging : public testing::RootLoggingTest {
         RootLoggingTest::TearDown();
     }
 
-    std::filesystem::path dir(const std::string& name) const { return temp_.path() / name; }
+    std::filesystem::path dir(const std::string& name) const {
+        return (temp_.path() / name).make_preferred();
+    }
 
     /// Writes a logging document for the application into the directory
     /// `directory` of the fresh directory.
@@ -162,8 +164,8 @@ TEST_F(ConfigureLogging, DefaultRunLogsEveryStepInOrder) {
     const auto seen = messages();
     ASSERT_EQ(seen.size(), expected.size() + 2) << ::testing::PrintToString(seen);
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(seen[i], expected[i]);
-    EXPECT_TRUE(seen[expected.size()].starts_with("Available substitutions:\n    ${HOME} -> '" +
-                                                  dir("home").string() + "'\n"))
+    EXPECT_TRUE(seen[expected.size()].starts_with("Available substitutions:\n    ${HOME} -> " +
+                                                  repr(dir("home").string()) + "\n"))
         << seen[expected.size()];
     EXPECT_EQ(
         seen.back(),
@@ -208,7 +210,9 @@ TEST_F(ConfigureLogging, TheLastFileFoundIsReadAndNoOther) {
     // The hidden subdirectory of the home directory comes before the user
     // configuration directory; its broken document is never read.
     write_document("home/." + std::string(kApp), "handlers: [\n");
-    const auto found = write_document("config/" + std::string(kApp), console_document("found"));
+    const auto found =
+        write_document(test_support::app_config_dir(test_support::kFreshLayout.user_config, kApp),
+                       console_document("found"));
     CapturedStream out(stdout_stream(), false);
     configure_logging({.app_name = kApp});
     get_logger("t.configure").debug("hello");
@@ -252,7 +256,7 @@ TEST_F(ConfigureLogging, FinalConfigurationNamesTheSourceOfEveryValue) {
 }
 
 TEST_F(ConfigureLogging, OnlyFilenameValuesAreSubstituted) {
-    std::filesystem::create_directories(dir("state/log"));
+    std::filesystem::create_directories(dir(test_support::kFreshLayout.user_log));
     const auto file = temp_.write("logging.yaml",
                                   "handlers:\n"
                                   "  file:\n"
@@ -268,12 +272,13 @@ TEST_F(ConfigureLogging, OnlyFilenameValuesAreSubstituted) {
     configure_logging({.logging_config_file = file, .app_name = kApp});
     get_logger("t.configure").info("into the file");
     for (const auto& h : root_logger().handlers()) h->flush();
-    EXPECT_EQ(TempDir::read_file(dir("state/log") / (std::string(kApp) + ".log")),
-              "${USER_LOG_DIR} into the file\n");
+    EXPECT_EQ(
+        TempDir::read_file(dir(test_support::kFreshLayout.user_log) / (std::string(kApp) + ".log")),
+        "${USER_LOG_DIR} into the file\n");
     const std::string final_message = messages().back();
-    EXPECT_NE(
-        final_message.find("filename: '" + (dir("state/log") / kApp).string() + ".log' # from "),
-        std::string::npos)
+    EXPECT_NE(final_message.find("filename: '" + dir(test_support::kFreshLayout.user_log).string() +
+                                 "/" + kApp + ".log' # from "),
+              std::string::npos)
         << final_message;
 }
 
@@ -291,8 +296,9 @@ TEST_F(ConfigureLogging, SubstitutionTableAndCustomSubstitutions) {
                                                "USER_CONFIG_DIR", "USER_CACHE_DIR", "SITE_DATA_DIR",
                                                "SITE_CONFIG_DIR", "USER_LOG_DIR",
                                                "CLI_LOG_FILENAME", "APP_NAME", "APP_VERSION"}));
-    EXPECT_EQ(table.at("USER_LOG_DIR"), Value(dir("state/log").string()));
-    EXPECT_EQ(table.at("USER_CONFIG_DIR"), Value(dir("config").string()));
+    EXPECT_EQ(table.at("USER_LOG_DIR"), Value(dir(test_support::kFreshLayout.user_log).string()));
+    EXPECT_EQ(table.at("USER_CONFIG_DIR"),
+              Value(dir(test_support::kFreshLayout.user_config).string()));
     EXPECT_EQ(table.at("CLI_LOG_FILENAME").as_text(), *log_filename());
 
     EXPECT_EQ(set_substitution("HOME", "/custom/home"), std::nullopt);

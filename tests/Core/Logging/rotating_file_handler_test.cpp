@@ -156,14 +156,16 @@ TEST(RotatingFileHandler, CreatesItsDirectoryWithAndWithoutDelay) {
     testing::logger_for("rotating.delay", delayed).warning("first");
     EXPECT_EQ(TempDir::read_file(later), "first\n");
 
-    RotatingFileHandler existing_directory((dir.path() / "a/b/again.log").string());
-    EXPECT_EQ(existing_directory.baseFilename(), (dir.path() / "a/b/again.log").string());
+    // The name is kept absolute, with the system's separators.
+    const fs::path again = dir.path() / "a/b/again.log";
+    RotatingFileHandler existing_directory(again.string());
+    EXPECT_EQ(existing_directory.baseFilename(), fs::path(again).make_preferred().string());
 }
 
 TEST(RotatingFileHandler, ADirectoryThatCannotBeMadeFailsAtConstruction) {
     TempDir dir;
     dir.write("blocker", "a file where a directory should be\n");
-    std::string logs = (dir.path() / "blocker/logs").string();
+    const std::string logs = (dir.path() / "blocker/logs").make_preferred().string();
     try {
         RotatingFileHandler handler(logs + "/app.log");
         FAIL() << "no failure";
@@ -239,7 +241,8 @@ TEST_F(RotatingFileHandlerConfig, EntriesItCannotTakeFailNamingTheEntry) {
         {"directory that cannot be made",
          Mapping{{"()", "Core.Logging.RotatingFileHandler"},
                  {"filename", (dir.path() / "blocker/logs/app.log").string()}},
-         "[Errno 20] Not a directory: '" + (dir.path() / "blocker/logs").string() + "'"},
+         "[Errno 20] Not a directory: '" + (dir.path() / "blocker/logs").make_preferred().string() +
+             "'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

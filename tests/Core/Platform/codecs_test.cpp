@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "Core/error.hpp"
 #include "support/scoped_env.hpp"
 
@@ -212,6 +216,14 @@ TEST(Decode, LargeDataWithManyInvalidSequences) {
     }
 }
 
+#ifdef _WIN32
+TEST(PreferredEncoding, IsTheSystemsCodePage) {
+    // The ANSI code page, by a name the registry knows.
+    const std::string name = preferred_encoding();
+    EXPECT_EQ(name, "cp" + std::to_string(::GetACP()));
+    EXPECT_EQ(decode("abc", name), "abc");
+}
+#else
 TEST(PreferredEncoding, FromTheLocaleSettings) {
     {
         test_support::ScopedEnv env("LC_ALL", "C.UTF-8");
@@ -223,6 +235,7 @@ TEST(PreferredEncoding, FromTheLocaleSettings) {
         EXPECT_EQ(preferred_encoding(), "utf-8");
     }
 }
+#endif
 
 }  // namespace
 }  // namespace Core::Platform

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/value.hpp"
 #include "support/bzip2.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
@@ -92,11 +93,16 @@ TEST(ProgramLogging, LogFileOptionNamesTheProcessLogFile) {
         << result.err;
     // Without the option: the per-user log directory of the application.
     TempDir state;
+#ifdef _WIN32
+    const char* variable = "LOCALAPPDATA";
+    const auto log_file = state.path() / "veruvizaver" / "veruvizaver" / "Logs" / "veruvizaver.log";
+#else
+    const char* variable = "XDG_STATE_HOME";
+    const auto log_file = state.path() / "veruvizaver" / "log" / "veruvizaver.log";
+#endif
     const auto by_default = run_veruvizaver({"--debug-logging-config", "nop"},
-                                            {.env = {{"XDG_STATE_HOME", state.path().string()}}});
-    EXPECT_NE(by_default.err.find("Default log file is " +
-                                  (state.path() / "veruvizaver/log/veruvizaver.log").string()),
-              std::string::npos)
+                                            {.env = {{variable, state.path().string()}}});
+    EXPECT_NE(by_default.err.find("Default log file is " + log_file.string()), std::string::npos)
         << by_default.err;
 }
 
@@ -111,7 +117,21 @@ class LoggingDocuments : public ::testing::Test {
         run.cwd = temp_.path().string();
         return run;
     }
-    std::filesystem::path log_dir() const { return temp_.path() / "state/log/veruvizaver"; }
+    /// A directory that the fresh directories give, with the system's separators.
+    std::filesystem::path dir(const std::string& name) const {
+        return (temp_.path() / name).make_preferred();
+    }
+    /// The directory of the documents' log files: "veruvizaver" in the per-user
+    /// log directory.
+    std::filesystem::path log_dir() const {
+        return dir(test_support::kFreshLayout.user_log) / "veruvizaver";
+    }
+    /// The name of the logging document in the per-user configuration
+    /// directory of the program.
+    static std::string user_document() {
+        return test_support::app_config_dir(test_support::kFreshLayout.user_config, "veruvizaver") +
+               "/veruvizaver-logging.yaml";
+    }
 
     TempDir temp_;
 };
@@ -160,7 +180,7 @@ TEST_F(LoggingDocuments, AGivenDocumentLogsToTheConsoleAndTheCompressedFile) {
 }
 
 TEST_F(LoggingDocuments, TheDocumentInTheUserConfigDirectoryIsFoundAndTheGivenOneWins) {
-    temp_.write("config/veruvizaver/veruvizaver-logging.yaml", realistic_document("found"));
+    temp_.write(user_document(), realistic_document("found"));
     const auto found = run_veruvizaver({"-v", "nop"}, options());
     EXPECT_EQ(found.exit_code, 0) << found.err;
     EXPECT_NE(found.out.find("found> INFO User invoked: veruvizaver -v nop\n"), std::string::npos)
@@ -177,8 +197,7 @@ TEST_F(LoggingDocuments, TheDocumentInTheUserConfigDirectoryIsFoundAndTheGivenOn
 }
 
 TEST_F(LoggingDocuments, DebugLoggingConfigShowsTheSearchAndTheSourceOfEveryValue) {
-    const auto document =
-        temp_.write("config/veruvizaver/veruvizaver-logging.yaml", realistic_document("found"));
+    const auto document = temp_.write(user_document(), realistic_document("found"));
     const auto result = run_veruvizaver({"--debug-logging-config", "nop"}, options());
     EXPECT_EQ(result.exit_code, 0) << result.err;
     const std::string from = " # from " + document.string();
@@ -186,16 +205,18 @@ TEST_F(LoggingDocuments, DebugLoggingConfigShowsTheSearchAndTheSourceOfEveryValu
     const std::vector<std::string> steps = {
         log + "Default logging configuration file name is veruvizaver-logging.yaml\n",
         "Core.App.config:DEBUG: Checking site config directory (" +
-            (temp_.path() / "site-config/veruvizaver").string() +
+            dir(test_support::app_config_dir(test_support::kFreshLayout.site_config, "veruvizaver"))
+                .string() +
             ") for file veruvizaver-logging.yaml\n",
         "Core.App.config:DEBUG: Found file " + document.string() + "\n",
         "Core.App.config:DEBUG: Checking current working directory (" + temp_.path().string() +
             ") for file veruvizaver-logging.yaml\n",
         log + "Computed logging configuration file: " + document.string() + "\n",
         log + "Reading logging configuration from " + document.string() + "\n",
-        log + "Available substitutions:\n    ${HOME} -> '" + (temp_.path() / "home").string() +
-            "'\n",
-        "    ${USER_LOG_DIR} -> '" + (temp_.path() / "state/log").string() + "'\n",
+        log + "Available substitutions:\n    ${HOME} -> " +
+            Core::repr(dir(test_support::kFreshLayout.home).string()) + "\n",
+        "    ${USER_LOG_DIR} -> " + Core::repr(dir(test_support::kFreshLayout.user_log).string()) +
+            "\n",
         "    ${APP_NAME} -> 'veruvizaver'\n",
         log +
             "Final logging configuration:\n"
@@ -207,7 +228,9 @@ TEST_F(LoggingDocuments, DebugLoggingConfigShowsTheSearchAndTheSourceOfEveryValu
             "      short:\n"
             "          format: 'found> %(levelname)s %(message)s'" +
             from + ":4:13\n",
-        "          filename: '" + (log_dir() / "x.log").string() + "'" + from +
+        // The file name as substituted, before it is made absolute.
+        "          filename: '" + dir(test_support::kFreshLayout.user_log).string() +
+            "/veruvizaver/x.log'" + from +
             ":14:15\n"
             "          maxBytes: 100000" +
             from + ":15:15\n",
@@ -265,16 +288,16 @@ TEST_F(LoggingDocuments, FailuresOfTheDocument) {
 }
 
 TEST_F(LoggingDocuments, ALogDirectoryThatCannotBeMadeIsReported) {
-    // The per-user state directory is a file, so no log directory can be made in it.
-    temp_.write("state", "not a directory");
+    // The directory above the per-user log directory is a file, so no log
+    // directory can be made in it.
+    const std::string user_log = test_support::kFreshLayout.user_log;
+    temp_.write(user_log.substr(0, user_log.find('/')), "not a directory");
     const auto document = temp_.write("logging.yaml", realistic_document("x"));
     const auto result = run_veruvizaver({"--logging-config", document.string(), "nop"}, options());
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.err.find("Unable to configure handler 'file'"), std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find("Not a directory: '" +
-                              (temp_.path() / "state/log/veruvizaver").string() + "'"),
-              std::string::npos)
+    EXPECT_NE(result.err.find("Not a directory: '" + log_dir().string() + "'"), std::string::npos)
         << result.err;
     EXPECT_EQ(result.out, "");
 }

@@ -46,11 +46,6 @@ TEST(NopTest, LoadsNoDigestLibrary) {
 }
 #endif
 
-TEST(NopTest, EchoesInBoldWhenStandardOutputCountsAsATerminal) {
-    EXPECT_EQ(run_program("nop", "VYR_STDOUT_IS_TERMINAL=1 VYR_STDOUT_WIDTH=80"),
-              "\x1b[1mDoing nothing\x1b[0m\n");
-}
-
 // What nop gives for values of VYR_STDOUT_IS_TERMINAL: a true word makes
 // the output bold (with one warning when the width is missing), a bad value
 // is a user error reported before anything else is written.
@@ -68,6 +63,7 @@ TEST(NopTest, FollowsTheIsTerminalVariable) {
         bool warns;
         int exit_code;
     } cases[] = {
+        {"1", "80", bold, false, 0},
         {"yes", std::nullopt, bold, true, 0},
         {"YES", "120", bold, false, 0},
         {"0", "100", "Doing nothing\n", false, 0},

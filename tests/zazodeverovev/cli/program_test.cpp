@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Core/value.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_dir.hpp"
 
@@ -61,8 +62,15 @@ TEST(Program, UsageFailuresPrintUsageHintAndErrorWithCode2) {
         {{"nop", "extra"},
          usage_failure("veruvizaver nop [OPTIONS]", "veruvizaver nop --help",
                        "Got unexpected extra argument (extra)")},
+        // Text beyond ASCII reaches the program as it was typed (on Windows
+        // from the wide command line, not through the ANSI code page).
+        {{"\xc3\xa4\xe2\x82\xac"},
+         usage_failure(kGroupUsage, "veruvizaver -h", "No such command '\xc3\xa4\xe2\x82\xac'.")},
+#ifndef _WIN32
+        // A Windows command line is UTF-16 text and cannot carry such bytes.
         {{"\xff\xfe"},
          usage_failure(kGroupUsage, "veruvizaver -h", "Argument '\\xff\\xfe' is not valid UTF-8.")},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -80,7 +88,7 @@ TEST(Program, PathArgumentViolationsAreUsageFailures) {
     const struct {
         std::string dest_dir, error;
     } cases[] = {
-        {file, "Invalid value for 'DEST_DIR': Directory '" + file + "' is a file."},
+        {file, "Invalid value for 'DEST_DIR': Directory " + Core::repr(file) + " is a file."},
         {"", "Invalid value for 'DEST_DIR': Directory '' is an empty path."},
     };
     for (const auto& c : cases) {

@@ -456,7 +456,7 @@ TEST_F(ExtractLzma, LogsEachFailureAndRaisesTheListOfBadFiles) {
     EXPECT_EQ(handler->records[0].levelname, "DEBUG");
     EXPECT_EQ(handler->records[1].message, "Checking existing files...");
     EXPECT_EQ(handler->records[2].message, "3 files (6 bytes) to be decompressed.");
-    EXPECT_EQ(handler->records[3].message, "Decompressing " + archive.generic_string());
+    EXPECT_EQ(handler->records[3].message, "Decompressing " + archive.string());
 }
 
 TEST_F(ExtractLzma, ControlCharactersOfNamesReachNeitherMessageNorLog) {

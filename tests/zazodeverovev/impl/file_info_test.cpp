@@ -19,7 +19,13 @@ TEST(GetFileInfo, TimeInTheLocalZoneSizeAndDigest) {
     const auto winter = dir.write("winter.bin", "Tessel\n");
     Core::FileTools::set_file_mtime(summer, {{2023, 7, 1}, {12, 0, 0, 250000, 0}});
     Core::FileTools::set_file_mtime(winter, {{2023, 1, 15}, {23, 30, 0, 5000, std::nullopt}});
+#ifdef _WIN32
+    // The C runtime's own form: one hour east, with daylight saving time (by
+    // its rules, which agree with the European ones on both dates).
+    ::test_support::ScopedTimeZone zone("CET-1CEST");
+#else
     ::test_support::ScopedTimeZone zone("Europe/Warsaw");
+#endif
     const GetFileInfo get_file_info;
     EXPECT_EQ(get_file_info(summer),
               (FileInfo{0, "ef46db3751d8e999", {{2023, 7, 1}, {14, 0, 0, 250000, 7200}}}));

@@ -7,6 +7,7 @@
 #include "Core/CmdLine/toolkit/context.hpp"
 #include "Core/CmdLine/toolkit/errors.hpp"
 #include "Core/CmdLine/toolkit/parser.hpp"
+#include "Core/Platform/environment.hpp"
 
 namespace Core::CmdLine::toolkit {
 
@@ -47,8 +48,8 @@ std::string Parameter::make_metavar() const {
 
 std::optional<Value> Parameter::value_from_environment(const Context&) const {
     for (const std::string& name : envvar) {
-        const char* value = std::getenv(name.c_str());
-        if (value != nullptr && *value != '\0') return Value(value);
+        std::optional<std::string> value = Platform::environment_variable(name);
+        if (value && !value->empty()) return Value(std::move(*value));
     }
     return std::nullopt;
 }
@@ -185,21 +186,22 @@ std::optional<Value> Option::value_from_environment(const Context& ctx) const {
     if (auto explicit_value = Parameter::value_from_environment(ctx)) return explicit_value;
     if (!allow_from_autoenv || !ctx.auto_envvar_prefix || name.empty()) return std::nullopt;
     std::string variable = *ctx.auto_envvar_prefix + "_" + upper(name);
-    const char* text = std::getenv(variable.c_str());
-    if (text == nullptr || *text == '\0') return std::nullopt;
+    const std::optional<std::string> found = Platform::environment_variable(variable);
+    if (!found || found->empty()) return std::nullopt;
+    const std::string& text = *found;
     if (!multiple) return Value(text);
     // A repeatable option takes several values separated by white space.
     Sequence values;
     std::string word;
-    for (const char* p = text;; ++p) {
-        if (*p == '\0' || std::isspace(static_cast<unsigned char>(*p))) {
+    for (const char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
             if (!word.empty()) values.push_back(word);
             word.clear();
-            if (*p == '\0') break;
         } else {
-            word += *p;
+            word += c;
         }
     }
+    if (!word.empty()) values.push_back(word);
     return Value(std::move(values));
 }
 

@@ -6,6 +6,7 @@
 
 #include "Core/UserError.hpp"
 #include "Core/error.hpp"
+#include "Core/value.hpp"
 #include "Halvern/detail/vyr/echo_indent.hpp"
 #include "Halvern/detail/vyr/transcript.hpp"
 #include "support/temp_dir.hpp"
@@ -57,7 +58,7 @@ TEST(EchoWriteFileTest, AMissingFileFailsWithItsName) {
         echo_write_file(missing);
         FAIL() << "no failure";
     } catch (const Core::UserError& e) {
-        EXPECT_EQ(std::string(e.what()), "while reading '" + missing.string() + "'");
+        EXPECT_EQ(std::string(e.what()), "while reading " + Core::repr(missing.string()));
     }
     EXPECT_EQ(out.text(), "");
 }
