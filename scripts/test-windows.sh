@@ -4,6 +4,9 @@
 #
 #   scripts/test-windows.sh [BUILD_DIR]     (default: build-windows)
 #
+# The program's checks install the sample payload of the Linux build
+# (VERUVIZAVER_SAMPLE_BUILD, default: build), which must be built first.
+#
 # The static dependencies are built once into a cache outside the checkout
 # (scripts/windows/deps.sh). Compilations run under `nice` with JOBS (default
 # 2) jobs, so that other work on the machine keeps priority.
@@ -43,6 +46,16 @@ bash "$root/scripts/windows/check-imports.sh" "$build"
 
 log "tests under Wine"
 ctest --test-dir "$build" -j "$JOBS" --output-on-failure
+
+# The sample payload that the Linux build packed (the packer's archive is the
+# same on both systems) goes beside the Windows program.
+payload=${VERUVIZAVER_SAMPLE_BUILD:-$root/build}/src/.veruvizaver
+if [ ! -f "$payload/_halvern/manifest.json" ]; then
+    echo "ERROR: no sample payload in $payload: build the Linux program first (scripts/build.sh)" >&2
+    exit 1
+fi
+rm -rf "$build/src/.veruvizaver"
+cp -a "$payload" "$build/src/.veruvizaver"
 
 log "the program under Wine"
 bash "$root/scripts/windows/check-program.sh" "$build"

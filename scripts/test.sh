@@ -2,8 +2,9 @@
 # Sets up the machine, checks the layers of the framework and the format of
 # the sources, runs every test twice: in a normal build and in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer; checks the installed
-# framework with its example tool and the Debian package; then runs each fuzz
-# target for a few seconds on its seed corpus.
+# framework with its example tool and the Debian package; runs each fuzz
+# target for a few seconds on its seed corpus; then builds for Windows and
+# runs every test and the program's own checks under Wine.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 sh "$root/scripts/setup.sh"
@@ -20,3 +21,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-sanitize" -j "$jobs" --output-on-failure
 
 sh "$root/scripts/fuzz.sh" "${VERUVIZAVER_FUZZ_SECONDS:-10}"
+
+# The Windows build (mingw-w64) and its tests under Wine, with the sample
+# payload of the first build.
+VERUVIZAVER_SAMPLE_BUILD="$root/build" bash "$root/scripts/test-windows.sh" "$root/build-windows"
