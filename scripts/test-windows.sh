@@ -45,7 +45,10 @@ log "built ($((SECONDS - t_start)) s)"
 bash "$root/scripts/windows/check-imports.sh" "$build"
 
 log "tests under Wine"
-ctest --test-dir "$build" -j "$JOBS" --output-on-failure
+# Wine now and then fails to start a process while others start (no output,
+# a failure at once): a failed test runs once more. The Linux run of the same
+# tests has no second chance, so a test that is itself unreliable shows there.
+ctest --test-dir "$build" -j "$JOBS" --output-on-failure --repeat until-pass:2
 
 # The sample payload that the Linux build packed (the packer's archive is the
 # same on both systems) goes beside the Windows program.
