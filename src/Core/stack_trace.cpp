@@ -15,13 +15,14 @@ namespace {
 // Start-up code of the loader, the C library and threads, when no `main`
 // bounds the trace.
 bool is_start_up_code(std::string_view name) {
-    static constexpr std::array<std::string_view, 11> kNames = {"_start",
+    static constexpr std::array<std::string_view, 12> kNames = {"_start",
                                                                 "__libc_start_main",
                                                                 "__libc_start_call_main",
                                                                 "start_thread",
                                                                 "clone",
                                                                 "clone3",
                                                                 "mainCRTStartup",
+                                                                "WinMainCRTStartup",
                                                                 "__tmainCRTStartup",
                                                                 "BaseThreadInitThunk",
                                                                 "RtlUserThreadStart",
@@ -198,6 +199,18 @@ std::string format_stack_frames(const std::vector<StackFrame>& innermost_first,
         if (names[i] == "main") {
             outermost = i + 1;
             break;
+        }
+    }
+    // Outside the program's code: start-up code, and the frames without a
+    // source file that lie between it and the program (a C runtime's own
+    // functions whose symbols say little, such as mingw-w64's
+    // __tmainCRTStartup, whose `main` calls the program's with a jump).
+    for (bool start_up = false; outermost > innermost; --outermost) {
+        const size_t i = outermost - 1;
+        if (is_start_up_code(names[i])) {
+            start_up = true;
+        } else if (!names[i].empty() && (!start_up || !innermost_first[i].file.empty())) {
+            break;  // frames without a name are shown nowhere
         }
     }
     std::vector<ShownFrame> shown;

@@ -101,6 +101,13 @@ TEST(StackTraceTest, FormatsFramesAPersonReads) {
           {"start_thread", "./nptl/pthread_create.c", 442},
           {"clone3", "", 0}},
          "  at ns::work (src/ns/work.cpp:4)\n"},
+        {"a C runtime's start-up code, whose main jumps to the program's; the frame "
+         "between them has a symbol but no file",
+         {{"zazodeverovev::cli::main(int, char**)", "src/zazodeverovev/cli/main.cpp", 18},
+          {"register_frame_ctor", "", 0},
+          {"WinMainCRTStartup", "mingw-w64-crt/crt/crtexe.c", 187},
+          {}},
+         "  at zazodeverovev::cli::main (src/zazodeverovev/cli/main.cpp:18)\n"},
         {"a lambda inlined straight into the function that defines it",
          {inlined("operator()", "src/ns/run.cpp", 12),
           {"ns::run(int)", "src/ns/run.cpp", 14},
