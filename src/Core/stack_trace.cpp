@@ -201,15 +201,21 @@ std::string format_stack_frames(const std::vector<StackFrame>& innermost_first,
             break;
         }
     }
-    // Outside the program's code: start-up code, and the frames without a
-    // source file that lie between it and the program (a C runtime's own
-    // functions whose symbols say little, such as mingw-w64's
-    // __tmainCRTStartup, whose `main` calls the program's with a jump).
+    // Outside the program's code: start-up code, and, where the trace has
+    // line tables, the frames without a source file that lie between it and
+    // the program (a C runtime's own functions whose symbols say little,
+    // such as mingw-w64's __tmainCRTStartup, whose `main` jumps to the
+    // program's). A program without line tables keeps its frames.
+    bool has_files = false;
+    for (size_t i = innermost; i < outermost; ++i) {
+        has_files = has_files || (!innermost_first[i].file.empty() && !is_start_up_code(names[i]));
+    }
     for (bool start_up = false; outermost > innermost; --outermost) {
         const size_t i = outermost - 1;
         if (is_start_up_code(names[i])) {
             start_up = true;
-        } else if (!names[i].empty() && (!start_up || !innermost_first[i].file.empty())) {
+        } else if (!names[i].empty() &&
+                   (!start_up || !has_files || !innermost_first[i].file.empty())) {
             break;  // frames without a name are shown nowhere
         }
     }
