@@ -12,6 +12,7 @@
 #include "zazodeverovev/impl/in_place_check.hpp"
 #include "zazodeverovev/impl/logging.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
+#include "zazodeverovev/impl/pending_sync.hpp"
 #include "zazodeverovev/impl/sevenzip_archive.hpp"
 #include "zazodeverovev/impl/tar_xz_archive.hpp"
 #include "zazodeverovev/impl/utils.hpp"
@@ -99,37 +100,44 @@ ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file,
     _info(std::to_string(to_extract.size()) + " files (" + std::to_string(total) +
           " bytes) to be decompressed.");
     log().info("Decompressing %s", archive_file);
+    PendingSync durable;
     vyr::progress_ctx("Decompressing...", total,
                       [&](const vyr::UpdateProgressFunction& update) {
-                          archive.extract(to_extract, dest_dir,
-                                          [&](const RelPath& rel_path, const FileInfo& info,
-                                              const std::exception_ptr& error) {
-                                              if (error) {
-                                                  log().error("Error extracting %s: %s",
-                                                              shown_name(rel_path.str()),
-                                                              Core::error_text(error));
-                                              }
-                                              update({.advance = static_cast<double>(info.size)});
-                                          });
+                          durable = archive.extract(
+                              to_extract, dest_dir,
+                              [&](const RelPath& rel_path, const FileInfo& info,
+                                  const std::exception_ptr& error) {
+                                  if (error) {
+                                      log().error("Error extracting %s: %s",
+                                                  shown_name(rel_path.str()),
+                                                  Core::error_text(error));
+                                  }
+                                  update({.advance = static_cast<double>(info.size)});
+                              });
                       },
                       {.display = {.transient = false}});
 
+    // The files are checked again while they are being made durable.
     verify_extracted(to_extract, dest_dir);
+    durable.wait();
     return to_extract.size();
 }
 
 ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file,
                                     const std::filesystem::path& dest_dir,
                                     const Manifest& manifest) {
+    PendingSync durable;
     vyr::progress_ctx("Decompressing...", total_size(manifest.binaries),
                       [&](const vyr::UpdateProgressFunction& update) {
                           SevenZipArchive archive(archive_file);
                           Core::sevenzip::UpdateProgressCallback callback(update);
-                          archive.extract_all(dest_dir, callback, manifest.binaries);
+                          durable = archive.extract_all(dest_dir, callback, manifest.binaries);
                       });
     // The archive need not hold what the manifest lists: every listed file
-    // is checked as after a tar+xz extraction.
+    // is checked as after a tar+xz extraction, while they are being made
+    // durable.
     verify_extracted(refs_of(manifest.binaries), dest_dir);
+    durable.wait();
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "Core/Platform/path_text.hpp"
 #include "Core/error.hpp"
@@ -114,8 +115,12 @@ bool Destination::is_in_place(const RelPath& rel, const FileInfo& expected,
     return hash->hexdigest() == expected.hash;
 }
 
-void Destination::sync() {
-    if (const auto root = open(RelPath(), false)) detail::sync_file_system(*root, root_);
+PendingSync Destination::start_sync() {
+    auto root = open(RelPath(), false);
+    if (!root) return {};
+    // The thread keeps the root open: the destination may go first.
+    return PendingSync(
+        [root = std::move(root), shown = root_] { detail::sync_file_system(*root, shown); });
 }
 
 }  // namespace zazodeverovev::impl

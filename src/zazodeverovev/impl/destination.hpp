@@ -10,7 +10,7 @@
 ///     Destination dest(dest_dir);
 ///     dest.is_in_place(RelPath("bin/tool.exe"), info);  // false for a link
 ///     OutputFile out(dest, RelPath("bin/tool.exe"));     // see output_file.hpp
-///     dest.sync();                                      // durable on disk
+///     dest.start_sync().wait();                         // durable on disk
 
 #include <filesystem>
 #include <memory>
@@ -23,6 +23,7 @@
 #include "Core/FileTools/rel_path.hpp"
 #include "zazodeverovev/impl/file_info.hpp"
 #include "zazodeverovev/impl/output_file_platform.hpp"
+#include "zazodeverovev/impl/pending_sync.hpp"
 
 namespace zazodeverovev::impl {
 
@@ -50,9 +51,9 @@ class Destination {
     bool is_in_place(const Core::FileTools::RelPath& rel, const FileInfo& expected,
                      std::span<std::byte> buffer);
 
-    /// Makes the files written below the root durable on disk. Fails with
-    /// OSError.
-    void sync();
+    /// Starts making the files written below the root durable on disk, in
+    /// a thread of its own; its `wait` fails with OSError.
+    PendingSync start_sync();
 
   private:
     /// The directory `rel` (already inside the root), made when `create`;

@@ -50,9 +50,9 @@ ArchiveError too_large(const std::string& name, const std::string& size, std::in
 SevenZipArchive::SevenZipArchive(const std::filesystem::path& file)
     : reader_(file, ArchiveReader::Format::SevenZip) {}
 
-void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir,
-                                  Core::sevenzip::ExtractCallback& callback,
-                                  const FileInfos& expected) {
+PendingSync SevenZipArchive::extract_all(const std::filesystem::path& dest_dir,
+                                         Core::sevenzip::ExtractCallback& callback,
+                                         const FileInfos& expected) {
     Destination destination(dest_dir);
     callback.report_start_preparation();
     while (archive_entry* entry = reader_.next()) {
@@ -94,9 +94,11 @@ void SevenZipArchive::extract_all(const std::filesystem::path& dest_dir,
         }
         callback.report_end(name, written);
     }
-    // Durable before anyone is told that the files are in place.
-    destination.sync();
+    // Durable before anyone is told that the files are in place: the caller
+    // waits for it once it has checked them again.
+    PendingSync durable = destination.start_sync();
     callback.report_postprocess();
+    return durable;
 }
 
 }  // namespace zazodeverovev::impl

@@ -6,6 +6,7 @@
 #include "Core/sevenzip.hpp"
 #include "zazodeverovev/impl/archive_reader.hpp"
 #include "zazodeverovev/impl/file_info.hpp"
+#include "zazodeverovev/impl/pending_sync.hpp"
 
 namespace zazodeverovev::impl {
 
@@ -22,10 +23,12 @@ class SevenZipArchive {
     /// special members fail with ArchiveError, as does a broken archive and
     /// a member that `expected` lists with a smaller size (refused before it
     /// grows beyond that size). Directories are reached without following
-    /// links (see `Destination`); what was written is flushed to disk
-    /// before the call returns.
-    void extract_all(const std::filesystem::path& dest_dir,
-                     Core::sevenzip::ExtractCallback& callback, const FileInfos& expected = {});
+    /// links (see `Destination`). Gives the flush to disk of what was
+    /// written, going on in the background: the files are durable once it
+    /// has been waited for.
+    PendingSync extract_all(const std::filesystem::path& dest_dir,
+                            Core::sevenzip::ExtractCallback& callback,
+                            const FileInfos& expected = {});
 
   private:
     ArchiveReader reader_;

@@ -197,8 +197,8 @@ std::unique_ptr<ArchiveReader> TarXzArchive::partial_reader(const FileRefs& want
     }
 }
 
-void TarXzArchive::extract(const FileRefs& wanted, const std::filesystem::path& dest_dir,
-                           const FileDone& done) {
+PendingSync TarXzArchive::extract(const FileRefs& wanted, const std::filesystem::path& dest_dir,
+                                  const FileDone& done) {
     // The wanted entries by the hash of their path (the paths are not copied).
     std::unordered_multimap<std::size_t, const Entry*> pending;
     std::vector<const Entry*> refused, contained;
@@ -267,8 +267,9 @@ void TarXzArchive::extract(const FileRefs& wanted, const std::filesystem::path& 
     }
     if (!pending.empty()) pass(reader_);
 
-    // Durable before anyone is told that the files are in place.
-    if (written) destination.sync();
+    // Durable before anyone is told that the files are in place: the caller
+    // waits for it once it has checked them again.
+    PendingSync durable = written ? destination.start_sync() : PendingSync();
 
     for (const Entry* e : refused) {
         done(e->first, e->second,
@@ -282,6 +283,7 @@ void TarXzArchive::extract(const FileRefs& wanted, const std::filesystem::path& 
                     : std::make_exception_ptr(Core::KeyError(
                           "no member " + Core::repr(e->first.str()) + " in the archive")));
     }
+    return durable;
 }
 
 }  // namespace zazodeverovev::impl

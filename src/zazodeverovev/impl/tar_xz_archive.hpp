@@ -10,6 +10,7 @@
 #include "Core/FileTools/rel_path.hpp"
 #include "zazodeverovev/impl/archive_reader.hpp"
 #include "zazodeverovev/impl/file_info.hpp"
+#include "zazodeverovev/impl/pending_sync.hpp"
 
 namespace zazodeverovev::impl {
 
@@ -35,17 +36,18 @@ class TarXzArchive {
     /// the modification time of `wanted`, only when it is complete and of
     /// the size and digest of `wanted`; a member larger than `wanted` says
     /// is refused before it grows beyond that size. Directories are reached
-    /// without following links (see `Destination`). What the pass wrote is
-    /// flushed to disk before it returns. A console interrupt ends the pass
-    /// with UserBreak; the file being written is dropped.
+    /// without following links (see `Destination`). Gives the flush to disk
+    /// of what the pass wrote, going on in the background: the files are
+    /// durable once it has been waited for. A console interrupt ends the
+    /// pass with UserBreak; the file being written is dropped.
     ///
     /// When a member index (see `MemberIndex`) lies beside the archive, it
     /// belongs to it, knows every wanted file and the wanted members make
     /// up a small part of the archive, only the xz blocks that hold them are
     /// decoded; what that pass does not find is then looked for in the
     /// whole archive.
-    void extract(const FileRefs& wanted, const std::filesystem::path& dest_dir,
-                 const FileDone& done);
+    PendingSync extract(const FileRefs& wanted, const std::filesystem::path& dest_dir,
+                        const FileDone& done);
 
   private:
     /// A reader of just the blocks that hold `wanted`, or null.

@@ -121,12 +121,13 @@ TEST(TarXzArchive, TellsWhatBecameOfEveryWantedFileOnce) {
                            {RelPath("../up.txt"), info_of("up")}};
     std::vector<std::pair<std::string, std::string>> seen;  // path, failure text
     std::int64_t advanced = 0;
-    TarXzArchive(archive).extract(
-        refs_of(wanted), dir.path() / "dest",
-        [&](const RelPath& path, const FileInfo& info, const std::exception_ptr& error) {
-            seen.emplace_back(path.str(), Core::error_text(error));
-            advanced += info.size;
-        });
+    TarXzArchive(archive)
+        .extract(refs_of(wanted), dir.path() / "dest",
+                 [&](const RelPath& path, const FileInfo& info, const std::exception_ptr& error) {
+                     seen.emplace_back(path.str(), Core::error_text(error));
+                     advanced += info.size;
+                 })
+        .wait();
     const std::vector<std::pair<std::string, std::string>> expected{
         {"first.txt", ""},
         {"dir", "the archive member is a directory, not a regular file"},
@@ -185,11 +186,12 @@ TEST(TarXzArchive, MemberLargerThanTheManifestSaysIsRefusedBeforeItIsWritten) {
     std::vector<std::string> failures;
     {
         FileSizeLimit limit(16 << 20);
-        TarXzArchive(archive).extract(
-            refs_of(wanted), dir.path() / "dest",
-            [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
-                failures.push_back(Core::error_text(error));
-            });
+        TarXzArchive(archive)
+            .extract(refs_of(wanted), dir.path() / "dest",
+                     [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
+                         failures.push_back(Core::error_text(error));
+                     })
+            .wait();
     }
     EXPECT_EQ(failures, (std::vector<std::string>{
                             "the archive member has 1099511627776 bytes, the manifest says 10",
@@ -222,10 +224,12 @@ TEST(TarXzArchive, StopsReadingOnceEveryWantedFileIsOut) {
     {
         TarXzArchive archive(dir.path() / "a.tar.xz");
         const FileInfos wanted{{RelPath("wanted.txt"), info_of("here")}};
-        archive.extract(refs_of(wanted), dir.path() / "dest",
-                        [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
-                            failures.push_back(Core::error_text(error));
-                        });
+        archive
+            .extract(refs_of(wanted), dir.path() / "dest",
+                     [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
+                         failures.push_back(Core::error_text(error));
+                     })
+            .wait();
     }
     // The archive is 1.5 MB; the pass reads its first blocks only.
     EXPECT_LT(bytes_read() - before, 700'000);
@@ -262,7 +266,8 @@ TEST(TarXzArchive, InterruptEndsThePassWithoutLeftovers) {
                              [&](const RelPath& path, const FileInfo&, const std::exception_ptr&) {
                                  done.push_back(path.str());
                                  Core::request_user_break();
-                             }),
+                             })
+                     .wait(),
                  Core::UserBreak);
     EXPECT_EQ(done, std::vector<std::string>{"a.txt"});
     EXPECT_FALSE(fs::exists(dir.path() / "dest" / "b.txt"));
@@ -289,11 +294,12 @@ TEST(TarXzArchive, ArchiveInBlocksIsDecodedInParallelAndAnInterruptEndsItsThread
     for (int i = 0; i < 40; i += 2)
         wanted.insert_or_assign(RelPath(members[i].name), info_of(members[i].content));
     std::vector<std::string> failures;
-    TarXzArchive(archive).extract(
-        refs_of(wanted), dir.path() / "all",
-        [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
-            failures.push_back(Core::error_text(error));
-        });
+    TarXzArchive(archive)
+        .extract(refs_of(wanted), dir.path() / "all",
+                 [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
+                     failures.push_back(Core::error_text(error));
+                 })
+        .wait();
     EXPECT_EQ(failures, std::vector<std::string>(20, ""));
     for (int i = 0; i < 40; ++i) {
         SCOPED_TRACE(members[i].name);
@@ -308,11 +314,12 @@ TEST(TarXzArchive, ArchiveInBlocksIsDecodedInParallelAndAnInterruptEndsItsThread
     // An interrupt after the third file: no other file, no temporary file,
     // no decoding thread left.
     int done = 0;
-    EXPECT_THROW(TarXzArchive(archive).extract(
-                     refs_of(every), dir.path() / "broken",
-                     [&](const RelPath&, const FileInfo&, const std::exception_ptr&) {
-                         if (++done == 3) Core::request_user_break();
-                     }),
+    EXPECT_THROW(TarXzArchive(archive)
+                     .extract(refs_of(every), dir.path() / "broken",
+                              [&](const RelPath&, const FileInfo&, const std::exception_ptr&) {
+                                  if (++done == 3) Core::request_user_break();
+                              })
+                     .wait(),
                  Core::UserBreak);
     Core::check_user_break();  // nothing pending
     EXPECT_EQ(done, 3);
@@ -371,11 +378,12 @@ TEST(TarXzArchive, MemberIndexDecodesOnlyTheBlocksOfTheWantedMembers) {
         log.addHandler(handler);
         std::vector<std::string> failures;
         const std::int64_t before = bytes_read();
-        TarXzArchive(archive).extract(
-            refs_of(wanted), dest,
-            [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
-                failures.push_back(Core::error_text(error));
-            });
+        TarXzArchive(archive)
+            .extract(refs_of(wanted), dest,
+                     [&](const RelPath&, const FileInfo&, const std::exception_ptr& error) {
+                         failures.push_back(Core::error_text(error));
+                     })
+            .wait();
         const std::int64_t read = bytes_read() - before;
         log.removeHandler(handler);
         log.setLevel(level);

@@ -24,7 +24,7 @@ TEST(SevenZipArchive, MemberLargerThanTheManifestSaysIsRefusedBeforeItIsWritten)
         {RelPath("big.txt"), {10, "0000000000000000", {{2022, 2, 3}, {4, 5, 6, 0, 0}}}}};
     Core::sevenzip::UpdateProgressCallback callback([](const Core::ProgressUpdate&) {});
     try {
-        SevenZipArchive(archive).extract_all(dir.path() / "dest", callback, expected);
+        SevenZipArchive(archive).extract_all(dir.path() / "dest", callback, expected).wait();
         FAIL() << "extracted";
     } catch (const ArchiveError& e) {
         EXPECT_STREQ(e.what(),

@@ -1,0 +1,44 @@
+#pragma once
+/// `PendingSync`: written files being made durable on disk in a thread of
+/// their own, while the caller goes on (checking the files again reads them
+/// from memory meanwhile); `wait` gives the outcome.
+///
+///     PendingSync durable = destination.sync_in_background();
+///     ...                                    // other work
+///     durable.wait();                        // durable, or OSError
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace zazodeverovev::impl {
+
+class [[nodiscard]] PendingSync {
+  public:
+    /// Nothing to wait for.
+    PendingSync() = default;
+    /// Runs `sync` in a thread of its own; in the caller's thread when no
+    /// thread can be started (its failure then comes from `wait`).
+    explicit PendingSync(std::function<void()> sync);
+    PendingSync(PendingSync&& other) noexcept = default;
+    /// Waits for the sync this one held first.
+    PendingSync& operator=(PendingSync&& other) noexcept;
+    PendingSync(const PendingSync&) = delete;
+    PendingSync& operator=(const PendingSync&) = delete;
+    /// Waits for the sync; a failure that nobody waited for is dropped (the
+    /// caller is leaving with an error of its own).
+    ~PendingSync();
+
+    /// Waits until the files are durable; rethrows the sync's failure.
+    void wait();
+
+  private:
+    void join() noexcept;
+
+    std::thread thread_;
+    // Written by the thread, which may outlive a move of this object.
+    std::shared_ptr<std::exception_ptr> error_;
+};
+
+}  // namespace zazodeverovev::impl
