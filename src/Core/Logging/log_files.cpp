@@ -74,7 +74,6 @@ std::string absolute_path(const std::string& filename) {
 std::string make_parent_directories(std::string name) {
     // The directory of the absolute name, as the handler will open it.
     fs::path dir = path_from_text(absolute_path(name)).parent_path();
-    if (dir.empty()) return name;
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) fail(ec, path_text(dir));
