@@ -1,6 +1,7 @@
 #include "zazodeverovev/impl/destination.hpp"
 
 #include <cerrno>
+#include <exception>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -16,6 +17,10 @@ namespace {
 
 using Core::FileTools::PathPart;
 using Core::FileTools::RelPath;
+
+/// The bytes written between two flushes started while writing: enough to
+/// give the disk long writes, few enough that the last flush is short.
+constexpr std::int64_t EARLY_FLUSH_BYTES = std::int64_t{16} << 20;
 
 /// A file opened for reading, read as a stream of bytes; closed when done.
 class OpenFile : public Core::hashing::ByteStream {
@@ -115,12 +120,31 @@ bool Destination::is_in_place(const RelPath& rel, const FileInfo& expected,
     return hash->hexdigest() == expected.hash;
 }
 
+void Destination::written(std::int64_t bytes) {
+    unflushed_ += bytes;
+    if (unflushed_ < EARLY_FLUSH_BYTES || early_.running()) return;
+    unflushed_ = 0;
+    early_ = start_sync();
+}
+
 PendingSync Destination::start_sync() {
     auto root = open(RelPath(), false);
-    if (!root) return {};
-    // The thread keeps the root open: the destination may go first.
-    return PendingSync(
-        [root = std::move(root), shown = root_] { detail::sync_file_system(*root, shown); });
+    if (!root) return std::move(early_);
+    // The file system reports a failure to write back once: a failure of the
+    // flush before is passed on after this one. The thread keeps the root
+    // open, since the destination may go first.
+    auto before = std::make_shared<PendingSync>(std::move(early_));
+    return PendingSync([root = std::move(root), shown = root_, before]() mutable {
+        std::exception_ptr failed;
+        try {
+            before->wait();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        before.reset();
+        detail::sync_file_system(*root, shown);
+        if (failed) std::rethrow_exception(failed);
+    });
 }
 
 }  // namespace zazodeverovev::impl

@@ -12,6 +12,7 @@
 ///     OutputFile out(dest, RelPath("bin/tool.exe"));     // see output_file.hpp
 ///     dest.start_sync().wait();                         // durable on disk
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -51,8 +52,15 @@ class Destination {
     bool is_in_place(const Core::FileTools::RelPath& rel, const FileInfo& expected,
                      std::span<std::byte> buffer);
 
+    /// Counts `bytes` more written below the root. Each time enough have
+    /// been written since the last flush started, and none is running, a
+    /// flush to disk starts in the background, so that the last one
+    /// (`start_sync`) finds little left to write.
+    void written(std::int64_t bytes);
+
     /// Starts making the files written below the root durable on disk, in
-    /// a thread of its own; its `wait` fails with OSError.
+    /// a thread of its own, after the flushes started while writing; its
+    /// `wait` fails with OSError, also for a failure of those flushes.
     PendingSync start_sync();
 
   private:
@@ -69,6 +77,9 @@ class Destination {
     std::vector<std::pair<std::string, std::shared_ptr<const detail::DirectoryHandle>>> way_;
     // The directories already cleared of stale temporary files.
     std::unordered_set<std::string> cleared_;
+    // The last flush started while writing, and the bytes written since.
+    PendingSync early_;
+    std::int64_t unflushed_ = 0;
 };
 
 }  // namespace zazodeverovev::impl

@@ -5,14 +5,14 @@
 
 namespace zazodeverovev::impl {
 
-PendingSync::PendingSync(std::function<void()> sync)
-    : error_(std::make_shared<std::exception_ptr>()) {
-    auto run = [error = error_, sync = std::move(sync)] {
+PendingSync::PendingSync(std::function<void()> sync) : state_(std::make_shared<State>()) {
+    auto run = [state = state_, sync = std::move(sync)] {
         try {
             sync();
         } catch (...) {
-            *error = std::current_exception();
+            state->error = std::current_exception();
         }
+        state->finished = true;
     };
     try {
         thread_ = std::thread(run);
@@ -25,7 +25,7 @@ PendingSync& PendingSync::operator=(PendingSync&& other) noexcept {
     if (this != &other) {
         join();
         thread_ = std::move(other.thread_);
-        error_ = std::move(other.error_);
+        state_ = std::move(other.state_);
     }
     return *this;
 }
@@ -36,9 +36,11 @@ void PendingSync::join() noexcept {
     if (thread_.joinable()) thread_.join();
 }
 
+bool PendingSync::running() const noexcept { return state_ && !state_->finished; }
+
 void PendingSync::wait() {
     join();
-    if (error_ && *error_) std::rethrow_exception(std::exchange(*error_, nullptr));
+    if (state_ && state_->error) std::rethrow_exception(std::exchange(state_->error, nullptr));
 }
 
 }  // namespace zazodeverovev::impl

@@ -7,6 +7,7 @@
 ///     ...                                    // other work
 ///     durable.wait();                        // durable, or OSError
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -30,15 +31,22 @@ class [[nodiscard]] PendingSync {
     /// caller is leaving with an error of its own).
     ~PendingSync();
 
+    /// Whether the sync is still going on.
+    bool running() const noexcept;
     /// Waits until the files are durable; rethrows the sync's failure.
     void wait();
 
   private:
+    // Written by the thread, which may outlive a move of this object.
+    struct State {
+        std::exception_ptr error;
+        std::atomic<bool> finished{false};
+    };
+
     void join() noexcept;
 
     std::thread thread_;
-    // Written by the thread, which may outlive a move of this object.
-    std::shared_ptr<std::exception_ptr> error_;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace zazodeverovev::impl

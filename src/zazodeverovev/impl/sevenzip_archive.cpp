@@ -88,6 +88,7 @@ PendingSync SevenZipArchive::extract_all(const std::filesystem::path& dest_dir,
                 written += static_cast<std::int64_t>(block.size());
             }
             out.commit(member_mtime(entry));
+            destination.written(written);
         } else {
             throw ArchiveError("Refusing to extract " + Core::repr(name) +
                                ": not a regular file or directory");

@@ -143,6 +143,7 @@ void write_member(ArchiveReader& reader, archive_entry* entry, Destination& dest
         out.write_zeros(archive_entry_size(entry) - out.size());
     }
     out.commit(wanted.second);
+    destination.written(out.size());
 }
 
 }  // namespace

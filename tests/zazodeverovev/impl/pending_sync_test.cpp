@@ -32,6 +32,7 @@ TEST(PendingSync, WaitGivesTheOutcomeOfTheSyncOnce) {
     });
     slow.wait();
     EXPECT_TRUE(done);
+    EXPECT_FALSE(slow.running());
 
     EXPECT_NO_THROW(PendingSync().wait());
 }
@@ -46,6 +47,8 @@ TEST(PendingSync, MovingDoesNotWaitAndTheNewOwnerGetsTheFailure) {
     PendingSync second(std::move(first));
     PendingSync third;
     third = std::move(second);
+    EXPECT_TRUE(third.running());
+    EXPECT_FALSE(second.running());
     EXPECT_NO_THROW(first.wait());
     EXPECT_NO_THROW(second.wait());
     release = true;
