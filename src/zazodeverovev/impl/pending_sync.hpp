@@ -3,7 +3,7 @@
 /// their own, while the caller goes on (checking the files again reads them
 /// from memory meanwhile); `wait` gives the outcome.
 ///
-///     PendingSync durable = destination.sync_in_background();
+///     PendingSync durable = destination.start_sync();
 ///     ...                                    // other work
 ///     durable.wait();                        // durable, or OSError
 
