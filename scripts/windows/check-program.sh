@@ -36,9 +36,11 @@ expect_text first out "Binaries extracted successfully."
 run second 0 extract "$dest_win"
 expect_text second out "Binaries already extracted."
 
-# A changed file of the same size, and a removed one, are put back.
-changed=$(find "$dest" -type f -name '*.cpp' | sort | head -1)
-removed=$(find "$dest" -type f -name '*.hpp' | sort | head -1)
+# A changed file of the same size, and a removed one, are put back. (sed
+# reads all that sort writes: head would leave sort to die of SIGPIPE, which
+# pipefail makes the script's end.)
+changed=$(find "$dest" -type f -name '*.cpp' | sort | sed -n 1p)
+removed=$(find "$dest" -type f -name '*.hpp' | sort | sed -n 1p)
 printf 'X' | dd of="$changed" bs=1 seek=0 conv=notrunc status=none
 rm -f "$removed"
 run repair 0 extract "$dest_win"
