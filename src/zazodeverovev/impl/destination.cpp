@@ -128,7 +128,9 @@ void Destination::written(std::int64_t bytes) {
 }
 
 PendingSync Destination::start_sync() {
-    auto root = open(RelPath(), false);
+    // The root as it is open: opening it through `open` would forget the
+    // way to the last directory written into.
+    auto root = root_handle_ ? root_handle_ : open(RelPath(), false);
     if (!root) return std::move(early_);
     // The file system reports a failure to write back once: a failure of the
     // flush before is passed on after this one. The thread keeps the root
