@@ -128,15 +128,13 @@ void Destination::written(std::int64_t bytes) {
 }
 
 PendingSync Destination::start_sync() {
-    // The root as it is open: opening it through `open` would forget the
-    // way to the last directory written into.
-    auto root = root_handle_ ? root_handle_ : open(RelPath(), false);
-    if (!root) return std::move(early_);
+    // A root never opened had nothing written below it.
+    if (!root_handle_) return {};
     // The file system reports a failure to write back once: a failure of the
     // flush before is passed on after this one. The thread keeps the root
     // open, since the destination may go first.
     auto before = std::make_shared<PendingSync>(std::move(early_));
-    return PendingSync([root = std::move(root), shown = root_, before]() mutable {
+    return PendingSync([root = root_handle_, shown = root_, before]() mutable {
         std::exception_ptr failed;
         try {
             before->wait();

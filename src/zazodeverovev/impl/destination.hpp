@@ -59,8 +59,9 @@ class Destination {
     void written(std::int64_t bytes);
 
     /// Starts making the files written below the root durable on disk, in
-    /// a thread of its own, after the flushes started while writing; its
-    /// `wait` fails with OSError, also for a failure of those flushes.
+    /// a thread of its own, after the flushes started while writing (none
+    /// when nothing was opened for writing); its `wait` fails with OSError,
+    /// also for a failure of those flushes.
     PendingSync start_sync();
 
   private:

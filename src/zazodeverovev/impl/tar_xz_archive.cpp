@@ -223,7 +223,6 @@ PendingSync TarXzArchive::extract(const FileRefs& wanted, const std::filesystem:
         return nullptr;
     };
     Destination destination(dest_dir);
-    bool written = false;
     std::exception_ptr broken;
     // One pass over the members that `reader` gives, until none is pending.
     auto pass = [&](ArchiveReader& reader) {
@@ -248,7 +247,6 @@ PendingSync TarXzArchive::extract(const FileRefs& wanted, const std::filesystem:
                 error = std::make_exception_ptr(Core::Error(*reason));
             } else {
                 try {
-                    written = true;
                     write_member(reader, entry, destination, *target);
                 } catch (const Core::Error&) {
                     error = std::current_exception();
@@ -270,7 +268,7 @@ PendingSync TarXzArchive::extract(const FileRefs& wanted, const std::filesystem:
 
     // Durable before anyone is told that the files are in place: the caller
     // waits for it once it has checked them again.
-    PendingSync durable = written ? destination.start_sync() : PendingSync();
+    PendingSync durable = destination.start_sync();
 
     for (const Entry* e : refused) {
         done(e->first, e->second,
