@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -35,10 +36,10 @@ constexpr std::uint64_t MEMORY_STOP_LIMIT = std::uint64_t{1} << 30;
 /// The most memory the xz index may take when the blocks are counted.
 constexpr std::uint64_t INDEX_MEMORY_LIMIT = std::uint64_t{64} << 20;
 /// Decoding ahead in a thread of its own: the bytes of one buffer, the
-/// number of buffers, and the least that may be decoded ahead. Beyond that
-/// least, the thread decodes ahead at most half as much as the reader has
-/// taken, so that a reader that stops early (every wanted member out) has
-/// had little decoded for nothing.
+/// number of buffers, and the least that may be decoded ahead of a reader
+/// of the whole stream. Beyond that least, the thread decodes ahead at most
+/// half as much as the reader has taken, so that a reader that stops early
+/// (every wanted member out) has had little decoded for nothing.
 constexpr std::size_t AHEAD_BUFFER_SIZE = std::size_t{1} << 20;
 constexpr std::size_t AHEAD_BUFFERS = 4;
 constexpr std::uint64_t AHEAD_LEAST = 65536;
@@ -49,7 +50,7 @@ const Core::Logging::CallableMsgLoggerAdapter& log() {
 }
 
 /// What liblzma's status means for the reader of the archive.
-std::string describe(lzma_ret ret) {
+std::string describe(lzma_ret ret, std::uint64_t memory_limit = MEMORY_STOP_LIMIT) {
     switch (ret) {
         case LZMA_FORMAT_ERROR:
             return "the file is not in the xz format";
@@ -63,7 +64,7 @@ std::string describe(lzma_ret ret) {
             return "out of memory decoding the xz data";
         case LZMA_MEMLIMIT_ERROR:
             return "the xz data needs more memory than allowed (" +
-                   std::to_string(MEMORY_STOP_LIMIT >> 20) + " MiB)";
+                   std::to_string(memory_limit >> 20) + " MiB)";
         case LZMA_UNSUPPORTED_CHECK:
             return "the xz data uses an unsupported checksum";
         default:
@@ -76,6 +77,134 @@ std::string describe(lzma_ret ret) {
 unsigned processors() { return std::clamp(lzma_cputhreads(), 1u, 64u); }
 
 }  // namespace
+
+/// Decodes a stream in a thread of its own, a few buffers ahead of the
+/// reader, so that decoding one xz block runs beside whatever the reader
+/// does with the bytes (writing and hashing files) instead of in turn.
+class XzStream::ReadAhead {
+  public:
+    /// Starts the thread; `decode` fills a buffer and gives the bytes it
+    /// decoded and whether the stream ended. The thread decodes at least
+    /// `least` bytes ahead of the reader (up to its buffers), beyond that
+    /// at most half as much as the reader has taken.
+    using Decode = std::function<std::pair<std::size_t, bool>(std::uint8_t*, std::size_t)>;
+    ReadAhead(Decode decode, std::uint64_t least) : decode_(std::move(decode)), least_(least) {
+        for (auto& b : buffers_)
+            b.data = std::make_unique_for_overwrite<std::uint8_t[]>(AHEAD_BUFFER_SIZE);
+        thread_ = std::thread([this] { run(); });
+    }
+    /// Stops the thread (within one buffer's decoding) and waits for it.
+    ~ReadAhead() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    /// Copies the next decoded bytes into `out`: fewer than asked only at
+    /// the end (0 after it). A failure of the decoder is raised once the
+    /// bytes decoded before it are taken.
+    std::size_t read(std::span<std::byte> out) {
+        std::size_t done = 0;
+        while (done < out.size()) {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return filled_ > 0 || ended_; });
+            if (filled_ == 0) {
+                if (error_ && done == 0) std::rethrow_exception(error_);
+                break;
+            }
+            Buffer& b = buffers_[head_];
+            lock.unlock();
+            // The decoding thread leaves a filled buffer alone until it is
+            // given back.
+            const std::size_t n = std::min(out.size() - done, b.size - taken_);
+            std::memcpy(out.data() + done, b.data.get() + taken_, n);
+            done += n;
+            taken_ += n;
+            if (taken_ == b.size) {
+                taken_ = 0;
+                lock.lock();
+                head_ = (head_ + 1) % AHEAD_BUFFERS;
+                --filled_;
+                consumed_ += b.size;
+                lock.unlock();
+                changed_.notify_all();
+            }
+        }
+        return done;
+    }
+
+  private:
+    struct Buffer {
+        std::unique_ptr<std::uint8_t[]> data;
+        std::size_t size = 0;
+    };
+
+    void run() {
+        std::size_t next = 0;
+        for (;;) {
+            std::size_t size = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    const std::uint64_t limit = std::clamp<std::uint64_t>(
+                        consumed_ / 2, least_, AHEAD_BUFFER_SIZE * AHEAD_BUFFERS);
+                    const std::uint64_t ahead = produced_ - consumed_;
+                    size = static_cast<std::size_t>(
+                        std::min<std::uint64_t>(AHEAD_BUFFER_SIZE, limit - std::min(limit, ahead)));
+                    return stop_ || (filled_ < AHEAD_BUFFERS && size > 0);
+                });
+                if (stop_) return;
+            }
+            Buffer& b = buffers_[next];
+            b.size = 0;
+            bool end = false;
+            std::exception_ptr error;
+            try {
+                while (b.size < size && !end) {
+                    const auto [n, ended] = decode_(b.data.get() + b.size, size - b.size);
+                    b.size += n;
+                    end = ended;
+                }
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                if (b.size > 0) ++filled_;
+                produced_ += b.size;
+                error_ = error;
+                ended_ = end || error;
+            }
+            changed_.notify_all();
+            if (end || error) return;
+            next = (next + 1) % AHEAD_BUFFERS;
+        }
+    }
+
+    Decode decode_;
+    const std::uint64_t least_;
+    std::array<Buffer, AHEAD_BUFFERS> buffers_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // Guarded by mutex_: the buffers filled and not yet taken back, from
+    // head_ on; the bytes decoded into buffers and those taken back; whether
+    // the thread is done, and with what failure.
+    std::size_t head_ = 0;
+    std::size_t filled_ = 0;
+    std::uint64_t produced_ = 0;
+    std::uint64_t consumed_ = 0;
+    bool ended_ = false;
+    bool stop_ = false;
+    std::exception_ptr error_;
+    // The reader's own: the bytes of the head buffer already taken.
+    std::size_t taken_ = 0;
+    std::thread thread_;
+};
 
 struct XzStream::State {
     std::filesystem::path file;
@@ -99,26 +228,27 @@ struct XzStream::State {
     bool in_block = false;
     std::uint64_t at = 0;
     std::uint64_t block_end = 0;
+    // The options of the block being decoded: its decoder uses them until
+    // the block ends.
+    lzma_block block{};
 
-    // Reading ranges in parallel: the blocks that hold them, given to the
-    // threaded decoder as one xz stream of their own (made of `pieces`), and
-    // the block whose decoded bytes come next with how many it gave.
-    struct Piece {
-        std::uint64_t offset = 0;  // in the file, when `bytes` is empty
-        std::uint64_t size = 0;
-        std::vector<std::uint8_t> bytes;  // made here: stream header, index, footer
+    // The most memory the decoder of one block may take.
+    std::uint64_t memory_limit = MEMORY_STOP_LIMIT;
+
+    // Reading ranges in parallel: workers, each the ranges of its own
+    // blocks read in one thread, decoded ahead in a thread of its own. Each
+    // block that holds wanted bytes is a job of one worker; the jobs, in the
+    // order of the blocks, say from which worker the next bytes come.
+    struct Job {
+        std::size_t worker = 0;
+        std::uint64_t bytes = 0;
     };
-    struct Selected {
-        std::uint64_t begin = 0;  // of its decoded bytes in the whole stream
-        std::uint64_t size = 0;
-    };
-    bool selected_only = false;
-    std::vector<Piece> pieces;
-    std::size_t piece = 0;
-    std::uint64_t piece_done = 0;
-    std::vector<Selected> selected;
-    std::size_t current = 0;
-    std::uint64_t current_done = 0;
+    std::vector<std::unique_ptr<State>> worker_states;
+    // Declared after the states they decode from, so that they stop first.
+    std::vector<std::unique_ptr<ReadAhead>> workers;
+    std::vector<Job> jobs;
+    std::size_t job = 0;
+    std::uint64_t job_done = 0;
 
     ~State() {
         lzma_end(&stream);
@@ -163,41 +293,54 @@ struct XzStream::State {
         return {size - stream.avail_out, end};
     }
 
-    /// Starts decoding the block that holds the decoded byte `offset`.
-    void start_block(std::uint64_t offset) {
+    /// The block that holds the decoded byte `offset`.
+    lzma_index_iter locate(std::uint64_t offset) const {
         lzma_index_iter iter;
         lzma_index_iter_init(&iter, index);
         if (lzma_index_iter_locate(&iter, offset)) {
             throw ArchiveError("the xz index holds no block at offset " + std::to_string(offset));
         }
-        in_block = false;
+        return iter;
+    }
+
+    /// Reads the header of the block `iter` into `options`, whose filters
+    /// the caller frees, and leaves the file at the block's data.
+    void read_block_header(const lzma_index_iter& iter, lzma_block& options, lzma_filter* filters) {
         in.clear();
         in.seekg(static_cast<std::streamoff>(iter.block.compressed_file_offset));
-        stream.avail_in = 0;
-        input_ended = false;
         std::array<std::uint8_t, LZMA_BLOCK_HEADER_SIZE_MAX> header{};
         in.read(reinterpret_cast<char*>(header.data()), 1);
         if (in.gcount() != 1 || header[0] == 0) throw ArchiveError(describe(LZMA_DATA_ERROR));
-        lzma_filter filters[LZMA_FILTERS_MAX + 1];
-        lzma_block block{};
-        block.version = 1;
-        block.check = iter.stream.flags->check;
-        block.filters = filters;
-        block.header_size = lzma_block_header_size_decode(header[0]);
-        in.read(reinterpret_cast<char*>(header.data() + 1), block.header_size - 1);
-        if (in.gcount() != static_cast<std::streamsize>(block.header_size - 1)) {
+        options = lzma_block{};
+        options.version = 1;
+        options.check = iter.stream.flags->check;
+        options.filters = filters;
+        options.header_size = lzma_block_header_size_decode(header[0]);
+        in.read(reinterpret_cast<char*>(header.data() + 1), options.header_size - 1);
+        if (in.gcount() != static_cast<std::streamsize>(options.header_size - 1)) {
             throw ArchiveError(describe(LZMA_BUF_ERROR));
         }
-        if (lzma_block_header_decode(&block, nullptr, header.data()) != LZMA_OK) {
+        if (lzma_block_header_decode(&options, nullptr, header.data()) != LZMA_OK) {
             throw ArchiveError(describe(LZMA_DATA_ERROR));
         }
+    }
+
+    /// Starts decoding the block that holds the decoded byte `offset`.
+    void start_block(std::uint64_t offset) {
+        const lzma_index_iter iter = locate(offset);
+        in_block = false;
+        stream.avail_in = 0;
+        input_ended = false;
+        lzma_filter filters[LZMA_FILTERS_MAX + 1];
+        read_block_header(iter, block, filters);
         lzma_ret ret = lzma_block_compressed_size(&block, iter.block.unpadded_size);
-        if (ret == LZMA_OK && lzma_raw_decoder_memusage(filters) > MEMORY_STOP_LIMIT)
+        if (ret == LZMA_OK && lzma_raw_decoder_memusage(filters) > memory_limit)
             ret = LZMA_MEMLIMIT_ERROR;
         if (ret == LZMA_OK) ret = lzma_block_decoder(&stream, &block);
         lzma_filters_free(filters, nullptr);
         if (ret != LZMA_OK)
-            throw ArchiveError(describe(ret == LZMA_PROG_ERROR ? LZMA_DATA_ERROR : ret));
+            throw ArchiveError(
+                describe(ret == LZMA_PROG_ERROR ? LZMA_DATA_ERROR : ret, memory_limit));
         in_block = true;
         at = iter.block.uncompressed_file_offset;
         block_end = at + iter.block.uncompressed_size;
@@ -264,7 +407,6 @@ struct XzStream::State {
     /// Refills the decoder's input when it has used it up.
     void refill() {
         if (stream.avail_in > 0 || input_ended) return;
-        if (selected_only) return refill_from_pieces();
         in.read(reinterpret_cast<char*>(input.data()), static_cast<std::streamsize>(input.size()));
         if (in.bad())
             throw Core::OSError::from_errno(errno ? errno : EIO, Core::Platform::path_text(file));
@@ -273,117 +415,104 @@ struct XzStream::State {
         if (stream.avail_in < input.size()) input_ended = true;
     }
 
-    /// Refills the decoder's input with the next bytes of the pieces.
-    void refill_from_pieces() {
-        std::size_t filled = 0;
-        while (filled < input.size() && piece < pieces.size()) {
-            const Piece& p = pieces[piece];
-            const std::size_t n = static_cast<std::size_t>(
-                std::min<std::uint64_t>(input.size() - filled, p.size - piece_done));
-            if (!p.bytes.empty()) {
-                std::memcpy(input.data() + filled, p.bytes.data() + piece_done, n);
-            } else {
-                // Within a block the reads follow each other: seek at its start only.
-                if (piece_done == 0) {
-                    in.clear();
-                    in.seekg(static_cast<std::streamoff>(p.offset));
-                }
-                in.read(reinterpret_cast<char*>(input.data() + filled),
-                        static_cast<std::streamsize>(n));
-                if (in.bad())
-                    throw Core::OSError::from_errno(errno ? errno : EIO,
-                                                    Core::Platform::path_text(file));
-                if (in.gcount() != static_cast<std::streamsize>(n))
-                    throw ArchiveError(describe(LZMA_BUF_ERROR));
-            }
-            filled += n;
-            piece_done += n;
-            if (piece_done == p.size) {
-                ++piece;
-                piece_done = 0;
-            }
-        }
-        stream.next_in = input.data();
-        stream.avail_in = filled;
-        if (piece == pieces.size()) input_ended = true;
-    }
-
-    /// Plans reading the ranges from only the blocks that hold them, decoded
-    /// by the threaded decoder: gives the bytes those blocks decode to, or 0
-    /// when the file does not allow it (several xz streams).
-    std::uint64_t plan_selected_blocks() {
-        if (lzma_index_stream_count(index) != 1) return 0;
-        lzma_index_iter iter;
-        std::vector<lzma_index_iter> blocks;
+    /// Plans reading the ranges in up to `threads` workers: each block that
+    /// holds wanted bytes is a job, given to the worker with the least to
+    /// decode so far, and decoded only up to its last wanted byte. Fewer
+    /// workers share `memory_limit` when a block's decoder and a worker's
+    /// buffers take more (judged by the first block). Gives the ranges of
+    /// each worker and the bytes the busiest decodes; none when one thread
+    /// would do (fewer than two jobs or workers).
+    std::pair<std::vector<std::vector<Range>>, std::uint64_t> plan_workers(
+        unsigned threads, std::uint64_t thread_memory_limit) {
+        struct Planned {
+            std::uint64_t block = 0;  // its number in the file
+            std::uint64_t start = 0;  // of its decoded bytes
+            std::uint64_t last = 0;   // the end of its last wanted byte
+            std::vector<Range> ranges;
+        };
+        std::vector<Planned> planned;
+        lzma_index_iter first{};
         for (const Range& r : ranges) {
             if (r.begin == r.end) continue;
-            lzma_index_iter_init(&iter, index);
-            if (lzma_index_iter_locate(&iter, r.begin)) return 0;
+            lzma_index_iter iter = locate(r.begin);
             for (;;) {
-                if (blocks.empty() ||
-                    blocks.back().block.number_in_file < iter.block.number_in_file) {
-                    blocks.push_back(iter);
-                }
-                if (iter.block.uncompressed_file_offset + iter.block.uncompressed_size >= r.end)
-                    break;
-                if (lzma_index_iter_next(&iter, LZMA_INDEX_ITER_NONEMPTY_BLOCK)) return 0;
+                const std::uint64_t start = iter.block.uncompressed_file_offset;
+                const std::uint64_t end = start + iter.block.uncompressed_size;
+                const Range part{std::max(r.begin, start), std::min(r.end, end)};
+                if (planned.empty()) first = iter;
+                if (planned.empty() || planned.back().block != iter.block.number_in_file)
+                    planned.push_back({iter.block.number_in_file, start, 0, {}});
+                planned.back().ranges.push_back(part);
+                planned.back().last = part.end;
+                if (end >= r.end) break;
+                if (lzma_index_iter_next(&iter, LZMA_INDEX_ITER_NONEMPTY_BLOCK))
+                    throw ArchiveError("the xz index holds no block at offset " +
+                                       std::to_string(end));
             }
         }
-        if (blocks.size() < 2 || blocks.front().stream.flags == nullptr) return 0;
-        lzma_stream_flags flags = *blocks.front().stream.flags;
-        flags.version = 0;
-        // The stream of the selected blocks: a header, the blocks as they
-        // are in the file, then an index of them and a footer.
-        std::vector<std::uint8_t> header(LZMA_STREAM_HEADER_SIZE);
-        if (lzma_stream_header_encode(&flags, header.data()) != LZMA_OK) return 0;
-        lzma_index* own = lzma_index_init(nullptr);
-        if (own == nullptr) throw std::bad_alloc();
-        std::uint64_t total = 0;
-        bool ok = true;
-        for (const lzma_index_iter& b : blocks) {
-            ok = ok && lzma_index_append(own, nullptr, b.block.unpadded_size,
-                                         b.block.uncompressed_size) == LZMA_OK;
-            total += b.block.uncompressed_size;
+        std::uint64_t count = std::min<std::uint64_t>(threads, planned.size());
+        if (count < 2) return {};
+        lzma_filter filters[LZMA_FILTERS_MAX + 1];
+        lzma_block probe;
+        read_block_header(first, probe, filters);
+        const std::uint64_t each =
+            lzma_raw_decoder_memusage(filters) + AHEAD_BUFFER_SIZE * AHEAD_BUFFERS;
+        lzma_filters_free(filters, nullptr);
+        count = std::min(count, thread_memory_limit / each);
+        if (count < 2) return {};
+
+        std::vector<std::vector<Range>> parts(count);
+        std::vector<std::uint64_t> load(count);
+        for (Planned& p : planned) {
+            const auto least = std::min_element(load.begin(), load.end()) - load.begin();
+            load[least] += p.last - p.start;
+            std::uint64_t bytes = 0;
+            for (const Range& r : p.ranges) bytes += r.end - r.begin;
+            jobs.push_back({static_cast<std::size_t>(least), bytes});
+            parts[least].insert(parts[least].end(), p.ranges.begin(), p.ranges.end());
         }
-        const std::size_t index_size = static_cast<std::size_t>(lzma_index_size(own));
-        std::vector<std::uint8_t> tail(index_size + LZMA_STREAM_HEADER_SIZE);
-        std::size_t position = 0;
-        ok = ok && lzma_index_buffer_encode(own, tail.data(), &position, index_size) == LZMA_OK;
-        lzma_index_end(own, nullptr);
-        flags.backward_size = index_size;
-        ok = ok && lzma_stream_footer_encode(&flags, tail.data() + index_size) == LZMA_OK;
-        if (!ok) return 0;
-        pieces.push_back({0, header.size(), std::move(header)});
-        for (const lzma_index_iter& b : blocks) {
-            pieces.push_back({b.block.compressed_file_offset, b.block.total_size, {}});
-            selected.push_back({b.block.uncompressed_file_offset, b.block.uncompressed_size});
-        }
-        pieces.push_back({0, tail.size(), std::move(tail)});
-        return total;
+        return {std::move(parts), *std::max_element(load.begin(), load.end())};
     }
 
-    /// The next bytes of the ranges, from the stream of the selected
-    /// blocks, which are decoded whole.
-    std::size_t read_selected(std::span<std::byte> buffer) {
-        return read_wanted(
-            buffer,
-            [&] {
-                if (current >= selected.size() || wanted < selected[current].begin)
-                    throw ArchiveError("the xz index holds no block at offset " +
-                                       std::to_string(wanted));
-                const Selected& block = selected[current];
-                return Position{block.begin + current_done, block.size - current_done};
-            },
-            [&](std::size_t n, bool end) {
-                current_done += n;
-                if (current_done == selected[current].size) {
-                    ++current;
-                    current_done = 0;
-                }
-                // The stream may end only after its last block.
-                if (end && current < selected.size()) throw ArchiveError(describe(LZMA_DATA_ERROR));
-                return end;
-            });
+    /// Starts a worker for each list of ranges.
+    void start_workers(std::vector<std::vector<Range>> parts) {
+        for (auto& part : parts) {
+            auto& worker = *worker_states.emplace_back(std::make_unique<State>());
+            worker.open(file);
+            if (!worker.index) throw ArchiveError("the archive's xz index cannot be read");
+            worker.memory_limit = MEMORY_STOP_LIMIT / parts.size();
+            worker.partial = true;
+            worker.wanted = part.front().begin;
+            worker.ranges = std::move(part);
+            workers.push_back(std::make_unique<ReadAhead>(
+                [&worker](std::uint8_t* out, std::size_t size) {
+                    const std::size_t n =
+                        worker.read_ranges({reinterpret_cast<std::byte*>(out), size});
+                    return std::pair{n, n < size};
+                },
+                AHEAD_BUFFER_SIZE * AHEAD_BUFFERS));
+        }
+    }
+
+    /// The next bytes of the ranges, taken from the worker of each job in
+    /// turn.
+    std::size_t read_from_workers(std::span<std::byte> buffer) {
+        std::size_t done = 0;
+        while (done < buffer.size() && job < jobs.size()) {
+            const Job& j = jobs[job];
+            const std::size_t n = workers[j.worker]->read(
+                buffer.subspan(done, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                         buffer.size() - done, j.bytes - job_done))));
+            // A worker gives all the bytes of its jobs or fails.
+            if (n == 0) throw ArchiveError(describe(LZMA_BUF_ERROR));
+            done += n;
+            job_done += n;
+            if (job_done == j.bytes) {
+                ++job;
+                job_done = 0;
+            }
+        }
+        return done;
     }
 
     /// The number of blocks in the file's index; 0 when it cannot be read
@@ -427,131 +556,6 @@ struct XzStream::State {
     }
 };
 
-/// Decodes a stream in a thread of its own, a few buffers ahead of the
-/// reader, so that decoding one xz block runs beside whatever the reader
-/// does with the bytes (writing and hashing files) instead of in turn.
-class XzStream::ReadAhead {
-  public:
-    /// Starts the thread; `decode` fills a buffer and gives the bytes it
-    /// decoded and whether the stream ended.
-    using Decode = std::function<std::pair<std::size_t, bool>(std::uint8_t*, std::size_t)>;
-    explicit ReadAhead(Decode decode) : decode_(std::move(decode)) {
-        for (auto& b : buffers_)
-            b.data = std::make_unique_for_overwrite<std::uint8_t[]>(AHEAD_BUFFER_SIZE);
-        thread_ = std::thread([this] { run(); });
-    }
-    /// Stops the thread (within one buffer's decoding) and waits for it.
-    ~ReadAhead() {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    ReadAhead(const ReadAhead&) = delete;
-    ReadAhead& operator=(const ReadAhead&) = delete;
-
-    /// Copies the next decoded bytes into `out`: fewer than asked only at
-    /// the end (0 after it). A failure of the decoder is raised once the
-    /// bytes decoded before it are taken.
-    std::size_t read(std::span<std::byte> out) {
-        std::size_t done = 0;
-        while (done < out.size()) {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return filled_ > 0 || ended_; });
-            if (filled_ == 0) {
-                if (error_ && done == 0) std::rethrow_exception(error_);
-                break;
-            }
-            Buffer& b = buffers_[head_];
-            lock.unlock();
-            // The decoding thread leaves a filled buffer alone until it is
-            // given back.
-            const std::size_t n = std::min(out.size() - done, b.size - taken_);
-            std::memcpy(out.data() + done, b.data.get() + taken_, n);
-            done += n;
-            taken_ += n;
-            if (taken_ == b.size) {
-                taken_ = 0;
-                lock.lock();
-                head_ = (head_ + 1) % AHEAD_BUFFERS;
-                --filled_;
-                consumed_ += b.size;
-                lock.unlock();
-                changed_.notify_all();
-            }
-        }
-        return done;
-    }
-
-  private:
-    struct Buffer {
-        std::unique_ptr<std::uint8_t[]> data;
-        std::size_t size = 0;
-    };
-
-    void run() {
-        std::size_t next = 0;
-        for (;;) {
-            std::size_t size = 0;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] {
-                    const std::uint64_t limit = std::clamp<std::uint64_t>(
-                        consumed_ / 2, AHEAD_LEAST, AHEAD_BUFFER_SIZE * AHEAD_BUFFERS);
-                    const std::uint64_t ahead = produced_ - consumed_;
-                    size = static_cast<std::size_t>(
-                        std::min<std::uint64_t>(AHEAD_BUFFER_SIZE, limit - std::min(limit, ahead)));
-                    return stop_ || (filled_ < AHEAD_BUFFERS && size > 0);
-                });
-                if (stop_) return;
-            }
-            Buffer& b = buffers_[next];
-            b.size = 0;
-            bool end = false;
-            std::exception_ptr error;
-            try {
-                while (b.size < size && !end) {
-                    const auto [n, ended] = decode_(b.data.get() + b.size, size - b.size);
-                    b.size += n;
-                    end = ended;
-                }
-            } catch (...) {
-                error = std::current_exception();
-            }
-            {
-                const std::lock_guard lock(mutex_);
-                if (b.size > 0) ++filled_;
-                produced_ += b.size;
-                error_ = error;
-                ended_ = end || error;
-            }
-            changed_.notify_all();
-            if (end || error) return;
-            next = (next + 1) % AHEAD_BUFFERS;
-        }
-    }
-
-    Decode decode_;
-    std::array<Buffer, AHEAD_BUFFERS> buffers_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    // Guarded by mutex_: the buffers filled and not yet taken back, from
-    // head_ on; the bytes decoded into buffers and those taken back; whether
-    // the thread is done, and with what failure.
-    std::size_t head_ = 0;
-    std::size_t filled_ = 0;
-    std::uint64_t produced_ = 0;
-    std::uint64_t consumed_ = 0;
-    bool ended_ = false;
-    bool stop_ = false;
-    std::exception_ptr error_;
-    // The reader's own: the bytes of the head buffer already taken.
-    std::size_t taken_ = 0;
-    std::thread thread_;
-};
-
 XzStream::XzStream(const std::filesystem::path& file, Settings settings)
     : state_(std::make_unique<State>()) {
     State& s = *state_;
@@ -589,7 +593,7 @@ XzStream::XzStream(const std::filesystem::path& file, Settings settings)
     // it (the threaded decoder has its own).
     if (!single.empty() && threads >= 2) {
         ahead_ = std::make_unique<ReadAhead>(
-            [&s](std::uint8_t* out, std::size_t size) { return s.decode(out, size); });
+            [&s](std::uint8_t* out, std::size_t size) { return s.decode(out, size); }, AHEAD_LEAST);
     }
 }
 
@@ -625,55 +629,43 @@ XzStream::XzStream(const std::filesystem::path& file, std::vector<Range> ranges,
     s.partial = true;
     s.ranges = std::move(ranges);
     if (!s.ranges.empty()) s.wanted = s.ranges.front().begin;
-    // Several threads decode the blocks that hold the ranges whole, one
-    // thread decodes each block only up to the end of its last range: take
-    // whichever ends first, counting the bytes each thread decodes.
+    // With a second processor, workers decode the blocks in parallel, each
+    // block up to its last wanted byte, as the one thread does; the work is
+    // then the bytes the busiest worker decodes.
     const unsigned threads = settings.threads ? settings.threads : processors();
+    std::vector<std::vector<Range>> parts;
     if (threads >= 2) {
-        const std::uint64_t whole_blocks = s.plan_selected_blocks();
-        const std::uint64_t parallel =
-            static_cast<std::uint64_t>(std::min<std::uint64_t>(threads, s.selected.size()));
-        if (whole_blocks > 0 && whole_blocks / parallel < work) {
-            lzma_mt mt{};
-            mt.threads = static_cast<std::uint32_t>(parallel);
-            mt.timeout = 0;
-            mt.memlimit_threading = settings.thread_memory_limit;
-            mt.memlimit_stop = MEMORY_STOP_LIMIT;
-            if (lzma_stream_decoder_mt(&s.stream, &mt) == LZMA_OK) {
-                s.selected_only = true;
-                s.threads = mt.threads;
-                work = whole_blocks / parallel;
-            }
-        }
-        if (!s.selected_only) {
-            s.pieces.clear();
-            s.selected.clear();
-        }
+        std::uint64_t busiest = 0;
+        std::tie(parts, busiest) = s.plan_workers(threads, settings.thread_memory_limit);
+        if (!parts.empty()) work = busiest;
     }
     if (work > max_decoded) {
         throw ArchiveError("decoding the wanted parts takes " + std::to_string(work) + " of " +
                            std::to_string(size) + " bytes");
     }
-    if (s.selected_only) {
-        log().debug(
-            "Decoding %d parts of %s (%d of %d bytes) from %d of its xz blocks in up to "
-            "%d threads",
-            static_cast<std::int64_t>(s.ranges.size()), Core::Platform::path_text(file),
-            static_cast<std::int64_t>(wanted), static_cast<std::int64_t>(size),
-            static_cast<std::int64_t>(s.selected.size()), static_cast<int>(s.threads));
-    } else {
+    if (parts.empty()) {
         log().debug("Decoding %d parts of %s (%d of %d bytes, %d decoded) from their xz blocks",
                     static_cast<std::int64_t>(s.ranges.size()), Core::Platform::path_text(file),
                     static_cast<std::int64_t>(wanted), static_cast<std::int64_t>(size),
                     static_cast<std::int64_t>(work));
+        return;
     }
+    s.threads = static_cast<unsigned>(parts.size());
+    log().debug(
+        "Decoding %d parts of %s (%d of %d bytes) from %d of its xz blocks in %d threads (%d "
+        "decoded by the busiest)",
+        static_cast<std::int64_t>(s.ranges.size()), Core::Platform::path_text(file),
+        static_cast<std::int64_t>(wanted), static_cast<std::int64_t>(size),
+        static_cast<std::int64_t>(s.jobs.size()), static_cast<int>(s.threads),
+        static_cast<std::int64_t>(work));
+    s.start_workers(std::move(parts));
 }
 
 XzStream::~XzStream() = default;
 
 std::size_t XzStream::read(std::span<std::byte> buffer) {
     State& s = *state_;
-    if (s.partial) return s.selected_only ? s.read_selected(buffer) : s.read_ranges(buffer);
+    if (s.partial) return s.workers.empty() ? s.read_ranges(buffer) : s.read_from_workers(buffer);
     if (ahead_) return ahead_->read(buffer);
     if (s.ended || buffer.empty()) return 0;
     const auto [n, end] = s.decode(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size());

@@ -34,14 +34,16 @@ class XzStream {
         std::uint64_t end = 0;
     };
     /// Opens the file to read only `ranges` of its decoded bytes (ascending,
-    /// not overlapping), one after the other. In one thread, each is decoded
-    /// from the start of the xz block that holds its first byte, found with
-    /// the xz index; where that ends later, `settings.threads` threads
-    /// decode the blocks that hold the ranges whole, as one xz stream of
-    /// their own. Fails with OSError when the file cannot be opened and with
-    /// ArchiveError when its index cannot be read, does not hold the ranges,
-    /// or when decoding them would take more than `max_decoded` bytes in
-    /// each thread (counted from the start of each block).
+    /// not overlapping), one after the other. Each xz block that holds
+    /// wanted bytes, found with the xz index, is decoded from its start up
+    /// to its last wanted byte; with `settings.threads` of two or more the
+    /// blocks are shared out between that many threads (fewer when the
+    /// decoders would take more than `settings.thread_memory_limit`), each
+    /// decoding a few buffers ahead of the reader. Fails with OSError when
+    /// the file cannot be opened and with ArchiveError when its index cannot
+    /// be read, does not hold the ranges, or when decoding them would take
+    /// more than `max_decoded` bytes in one thread (counted from the start
+    /// of each block).
     XzStream(const std::filesystem::path& file, std::vector<Range> ranges,
              std::uint64_t max_decoded, Settings settings);
     XzStream(const std::filesystem::path& file, std::vector<Range> ranges,

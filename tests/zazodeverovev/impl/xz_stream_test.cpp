@@ -161,8 +161,8 @@ TEST(XzStream, DamageFailsAfterTheGoodBlocks) {
 }
 
 // Ranges of the decoded bytes, read in one thread (each from the start of
-// its block) or by the threaded decoder from a stream of only the blocks
-// that hold them: the same bytes either way, and only those.
+// its block) or with the blocks shared out between two threads: the same
+// bytes either way, and only those.
 TEST(XzStream, ReadsRangesFromTheirBlocksInOneThreadOrSeveral) {
     TempDir dir;
     const std::string data = sample_bytes(3'000'000);
@@ -176,9 +176,7 @@ TEST(XzStream, ReadsRangesFromTheirBlocksInOneThreadOrSeveral) {
     } cases[] = {
         {"inside one block", {{10, 1000}, {2000, 3000}}, 1},
         {"across a block boundary", {{block - 10, block + 10}}, 2},
-        {"little of blocks apart: faster in one thread",
-         {{5, 7}, {3 * block + 1, 3 * block + 100}},
-         1},
+        {"little of blocks apart", {{5, 7}, {3 * block + 1, 3 * block + 100}}, 2},
         {"the ends of blocks apart, the last byte included",
          {{block - 5, block - 3},
           {4 * block - 100, 4 * block - 1},
@@ -196,6 +194,53 @@ TEST(XzStream, ReadsRangesFromTheirBlocksInOneThreadOrSeveral) {
             EXPECT_EQ(xz.threads(), threads == 1 ? 1u : c.parallel);
             EXPECT_TRUE(read_all(xz, 70'001) == expected);
         }
+    }
+}
+
+// Each thread decodes its blocks only up to their last wanted byte: eight
+// blocks with a little wanted at their starts cost the busiest of two
+// threads four of those starts, which is what the work limit counts. With
+// no memory for two decoders, one thread does it all.
+TEST(XzStream, ThreadsDecodeEachBlockUpToItsLastWantedByte) {
+    TempDir dir;
+    const std::string data = sample_bytes(3'000'000);
+    const std::size_t block = 256 * 1024;
+    const fs::path file = dir.write("blocks.xz", test_support::xz_in_blocks(data, block));
+    std::vector<XzStream::Range> ranges;
+    std::string expected;
+    for (std::uint64_t k = 0; k < 8; ++k) {
+        ranges.push_back({k * block + 5, k * block + 15});
+        expected += data.substr(k * block + 5, 10);
+    }
+    const std::string parts = "Decoding 8 parts of " + file.string() + " (80 of 3000000 bytes";
+    const struct Case {
+        const char* what;
+        XzStream::Settings settings;
+        unsigned threads;
+        std::string logged;
+        std::uint64_t work;
+    } cases[] = {
+        {"two threads",
+         {.threads = 2},
+         2,
+         parts + ") from 8 of its xz blocks in 2 threads (60 decoded by the busiest)",
+         60},
+        {"memory for one decoder",
+         {.threads = 2, .thread_memory_limit = 1},
+         1,
+         parts + ", 120 decoded) from their xz blocks",
+         120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            CaptureExtractLog log;
+            XzStream xz(file, ranges, c.work, c.settings);
+            EXPECT_EQ(xz.threads(), c.threads);
+            EXPECT_EQ(log.messages(), std::vector<std::string>{c.logged});
+            EXPECT_TRUE(read_all(xz, 7) == expected);
+        }
+        EXPECT_THROW(XzStream(file, ranges, c.work - 1, c.settings), ArchiveError);
     }
 }
 
