@@ -401,6 +401,26 @@ TEST(TarXzArchive, MemberIndexDecodesOnlyTheBlocksOfTheWantedMembers) {
             EXPECT_LT(read, static_cast<std::int64_t>(fs::file_size(archive) / 3));
         }
     }
+
+    // An interrupt after the first file while the threads decode the wanted
+    // blocks: that file only, no temporary file, no thread left.
+    write_member_index(member_index_file(archive), good);
+    const std::size_t threads_before = thread_count();
+    int done = 0;
+    EXPECT_THROW(TarXzArchive(archive)
+                     .extract(refs_of(wanted), dir.path() / "broken",
+                              [&](const RelPath&, const FileInfo&, const std::exception_ptr&) {
+                                  if (++done == 1) Core::request_user_break();
+                              })
+                     .wait(),
+                 Core::UserBreak);
+    Core::check_user_break();  // nothing pending
+    EXPECT_EQ(done, 1);
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path() / "broken"))
+        if (e.is_regular_file()) left.push_back(e.path().lexically_relative(dir.path()).string());
+    EXPECT_EQ(left, std::vector<std::string>{"broken/d/f5"});
+    EXPECT_EQ(thread_count(), threads_before);
 }
 
 TEST(TarXzArchive, RefusesWhatIsNoTarXz) {
