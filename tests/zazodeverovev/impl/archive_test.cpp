@@ -418,7 +418,8 @@ TEST(TarXzArchive, MemberIndexDecodesOnlyTheBlocksOfTheWantedMembers) {
     EXPECT_EQ(done, 1);
     std::vector<std::string> left;
     for (const auto& e : fs::recursive_directory_iterator(dir.path() / "broken"))
-        if (e.is_regular_file()) left.push_back(e.path().lexically_relative(dir.path()).string());
+        if (e.is_regular_file())
+            left.push_back(e.path().lexically_relative(dir.path()).generic_string());
     EXPECT_EQ(left, std::vector<std::string>{"broken/d/f5"});
     EXPECT_EQ(thread_count(), threads_before);
 }
