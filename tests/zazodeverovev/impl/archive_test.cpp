@@ -275,6 +275,23 @@ TEST(TarXzArchive, InterruptEndsThePassWithoutLeftovers) {
               1);
 }
 
+/// Extracts `wanted` from `archive` into `dest` with an interrupt once
+/// `after` files are done, which must end the extraction with UserBreak;
+/// gives the number of files done.
+int extract_interrupted(const fs::path& archive, const FileInfos& wanted, const fs::path& dest,
+                        int after) {
+    int done = 0;
+    EXPECT_THROW(TarXzArchive(archive)
+                     .extract(refs_of(wanted), dest,
+                              [&](const RelPath&, const FileInfo&, const std::exception_ptr&) {
+                                  if (++done == after) Core::request_user_break();
+                              })
+                     .wait(),
+                 Core::UserBreak);
+    Core::check_user_break();  // nothing pending
+    return done;
+}
+
 TEST(TarXzArchive, ArchiveInBlocksIsDecodedInParallelAndAnInterruptEndsItsThreads) {
     TempDir dir;
     std::mt19937 random(11);
@@ -313,16 +330,7 @@ TEST(TarXzArchive, ArchiveInBlocksIsDecodedInParallelAndAnInterruptEndsItsThread
 
     // An interrupt after the third file: no other file, no temporary file,
     // no decoding thread left.
-    int done = 0;
-    EXPECT_THROW(TarXzArchive(archive)
-                     .extract(refs_of(every), dir.path() / "broken",
-                              [&](const RelPath&, const FileInfo&, const std::exception_ptr&) {
-                                  if (++done == 3) Core::request_user_break();
-                              })
-                     .wait(),
-                 Core::UserBreak);
-    Core::check_user_break();  // nothing pending
-    EXPECT_EQ(done, 3);
+    EXPECT_EQ(extract_interrupted(archive, every, dir.path() / "broken", 3), 3);
     EXPECT_EQ(
         std::distance(fs::directory_iterator(dir.path() / "broken"), fs::directory_iterator()), 3);
     EXPECT_EQ(thread_count(), threads_before);
@@ -406,16 +414,7 @@ TEST(TarXzArchive, MemberIndexDecodesOnlyTheBlocksOfTheWantedMembers) {
     // blocks: that file only, no temporary file, no thread left.
     write_member_index(member_index_file(archive), good);
     const std::size_t threads_before = thread_count();
-    int done = 0;
-    EXPECT_THROW(TarXzArchive(archive)
-                     .extract(refs_of(wanted), dir.path() / "broken",
-                              [&](const RelPath&, const FileInfo&, const std::exception_ptr&) {
-                                  if (++done == 1) Core::request_user_break();
-                              })
-                     .wait(),
-                 Core::UserBreak);
-    Core::check_user_break();  // nothing pending
-    EXPECT_EQ(done, 1);
+    EXPECT_EQ(extract_interrupted(archive, wanted, dir.path() / "broken", 1), 1);
     std::vector<std::string> left;
     for (const auto& e : fs::recursive_directory_iterator(dir.path() / "broken"))
         if (e.is_regular_file())
