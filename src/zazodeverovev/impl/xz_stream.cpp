@@ -255,16 +255,29 @@ struct XzStream::State {
         if (index) lzma_index_end(index, nullptr);
     }
 
+    /// Opens the file and reads its index.
     void open(const std::filesystem::path& name) {
+        open_file(name);
+        in.seekg(0, std::ios::end);
+        const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+        blocks = count_blocks(size);
+    }
+
+    /// Opens the file that `other` reads, with a copy of its index.
+    void open_like(const State& other) {
+        open_file(other.file);
+        index = lzma_index_dup(other.index, nullptr);
+        if (index == nullptr) throw std::bad_alloc();
+        blocks = other.blocks;
+    }
+
+    void open_file(const std::filesystem::path& name) {
         file = name;
         errno = 0;
         in.open(name, std::ios::binary);
         if (!in)
             throw Core::OSError::from_errno(errno ? errno : ENOENT,
                                             Core::Platform::path_text(name));
-        in.seekg(0, std::ios::end);
-        const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
-        blocks = count_blocks(size);
     }
 
     /// Decodes into `out` until it is full or the stream or block ends;
@@ -478,8 +491,7 @@ struct XzStream::State {
     void start_workers(std::vector<std::vector<Range>> parts) {
         for (auto& part : parts) {
             auto& worker = *worker_states.emplace_back(std::make_unique<State>());
-            worker.open(file);
-            if (!worker.index) throw ArchiveError("the archive's xz index cannot be read");
+            worker.open_like(*this);
             worker.memory_limit = MEMORY_STOP_LIMIT / parts.size();
             worker.partial = true;
             worker.wanted = part.front().begin;
