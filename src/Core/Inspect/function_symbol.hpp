@@ -9,7 +9,8 @@
 namespace Core::Inspect::detail {
 
 /// The demangled name of the symbol that starts at `address`; absent when
-/// the platform does not know it (a function that is not exported).
+/// the platform does not know it (on POSIX systems, a function that is
+/// neither exported nor in the program file's symbol table).
 std::optional<std::string> function_symbol(const void* address);
 
 }  // namespace Core::Inspect::detail

@@ -37,16 +37,36 @@ void set_symbol(void* data, uintptr_t, const char* symbol, uintptr_t, uintptr_t)
     if (symbol != nullptr) *static_cast<std::string*>(data) = readable(symbol);
 }
 
-}  // namespace
+void set_symbol_start(void* data, uintptr_t, const char* symbol, uintptr_t start, uintptr_t) {
+    if (symbol != nullptr)
+        *static_cast<SymbolAt*>(data) = {.name = readable(symbol), .start = start};
+}
 
-std::vector<StackFrame> frames_from_line_tables(const std::vector<void*>& addresses,
-                                                const ProgramTables& tables) {
-    // Reading the tables is left to the first trace that is resolved; the
-    // state is kept for the rest of the process, as libbacktrace cannot
-    // release it.
+// Reading the tables is left to the first call that needs them; the state is
+// kept for the rest of the process, as libbacktrace cannot release it.
+backtrace_state* program_state(const ProgramTables& tables) {
     static backtrace_state* const state =
         ::backtrace_create_state(tables.program.empty() ? nullptr : tables.program.c_str(),
                                  /*threaded=*/1, ignore_error, nullptr);
+    return state;
+}
+
+}  // namespace
+
+std::optional<SymbolAt> symbol_from_program_tables(std::uintptr_t address,
+                                                   const ProgramTables& tables) {
+    backtrace_state* const state = program_state(tables);
+    if (state == nullptr) return std::nullopt;
+    SymbolAt symbol;
+    ::backtrace_syminfo(state, address - tables.load_bias, set_symbol_start, ignore_error, &symbol);
+    if (symbol.name.empty()) return std::nullopt;
+    symbol.start += tables.load_bias;
+    return symbol;
+}
+
+std::vector<StackFrame> frames_from_line_tables(const std::vector<void*>& addresses,
+                                                const ProgramTables& tables) {
+    backtrace_state* const state = program_state(tables);
     std::vector<StackFrame> frames;
     for (void* address : addresses) {
         // A return address: the call is the instruction before it.

@@ -3,6 +3,7 @@
 // stack_trace_win32.cpp each define `StackTrace::capture` and this.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,19 @@ struct ProgramTables {
     /// other libraries); may be null.
     std::string (*symbol_of)(std::uintptr_t pc) = nullptr;
 };
+
+/// A function of the program's symbol table: its readable name and the
+/// address where it starts.
+struct SymbolAt {
+    std::string name;
+    std::uintptr_t start = 0;
+};
+
+/// The function of the program file's symbol table that holds `address`;
+/// absent when the file has no symbol table or none holds it. Reads the
+/// tables that `frames_from_line_tables` reads, and as often (once).
+std::optional<SymbolAt> symbol_from_program_tables(std::uintptr_t address,
+                                                   const ProgramTables& tables);
 
 /// `resolve_stack_frames` from the tables of the program file, which every
 /// call of the process must describe alike (they are read once).

@@ -87,10 +87,16 @@ TEST(SrcInfoTest, FunctionDeclarations) {
 
     EXPECT_EQ(func_decl_src_info(probe::Functor{}).str(), "Core.Inspect.probe.Functor");
 
-    // A function the platform cannot name is told by its address.
     SrcInfo plain = func_decl_src_info(std::function<int(int)>(&probe::plain_function));
-    EXPECT_TRUE(plain.func_name == "plain_function" || plain.func_name.starts_with("<function at "))
-        << plain.func_name;
+#ifdef _WIN32
+    // A function the platform cannot name is told by its address.
+    EXPECT_TRUE(plain.func_name.starts_with("<function at ")) << plain.func_name;
+#else
+    // Named by the exported symbols or, failing them, the program's own
+    // symbol table (this test program exports none of its functions).
+    EXPECT_EQ(plain.func_name, "plain_function");
+    EXPECT_EQ(plain.module_name, "Core.Inspect.probe");
+#endif
 }
 
 }  // namespace

@@ -108,7 +108,16 @@ TEST(ForceError, StrippedProgramStillNamesFunctions) {
     EXPECT_LT(seconds.count(), 10.0);
     auto traces = traces_in(result.err);
     ASSERT_EQ(traces.size(), 1u) << result.err;
+#ifdef VERUVIZAVER_STATIC_PROGRAM
+    // The static program keeps its line tables in a section that strip leaves.
+    expect_readable(traces[0],
+                    "  at zazodeverovev::cli::force_error_command "
+                    "(src/zazodeverovev/cli/force_error.cpp:" +
+                        std::to_string(raising_line()) + ")");
+#else
+    // A dynamic program names its functions by the symbols it exports.
     expect_readable(traces[0], "  at zazodeverovev::cli::force_error_command");
+#endif
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ TEST(NopTest, EchoesDoingNothingUnlessQuiet) {
 // (it is loaded on first use): the dynamic loader's trace of the libraries
 // it opens names the C library and not libcrypto.
 TEST(NopTest, LoadsNoDigestLibrary) {
+#ifdef VERUVIZAVER_STATIC_PROGRAM
+    GTEST_SKIP() << "a static program has no loader trace; the sanitizer build checks this";
+#endif
     const std::string trace = run_program("nop", "LD_DEBUG=files");
     ASSERT_NE(trace.find("file=libc.so"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("libcrypto"), std::string::npos) << trace;
