@@ -44,7 +44,7 @@ TOOLCHAIN=$here/toolchain.cmake
 SOURCES="xxhash:libxxhash-dev xz-utils:liblzma-dev bzip2:libbz2-dev expat:libexpat1-dev
   libarchive:libarchive-dev yaml-cpp:libyaml-cpp-dev utf8proc:libutf8proc-dev"
 PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev libz-mingw-w64-dev wine64 cmake ninja-build pkg-config dpkg-dev
+  mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 cmake ninja-build pkg-config dpkg-dev
   make xz-utils googletest nlohmann-json3-dev libxxhash-dev liblzma-dev libbz2-dev libexpat1-dev
   libarchive-dev libyaml-cpp-dev libutf8proc-dev"
 
