@@ -12,12 +12,10 @@ std::optional<std::string> function_symbol(const void* address) {
     // An address inside a function resolves to the function that holds it;
     // only the function's own start names it.
     Dl_info info{};
-    if (::dladdr(address, &info) != 0 && info.dli_sname != nullptr) {
-        if (info.dli_saddr != address) return std::nullopt;
+    if (::dladdr(address, &info) != 0 && info.dli_sname != nullptr && info.dli_saddr == address)
         return Platform::demangle(info.dli_sname);
-    }
-    // A statically linked program exports no symbols: its own symbol table
-    // names its functions.
+    // Functions that are not exported (all of them in a statically linked
+    // program) are named by the program's own symbol table.
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     auto symbol = Platform::symbol_from_program_tables(at, {});
     if (!symbol || symbol->start != at) return std::nullopt;

@@ -33,10 +33,6 @@ int add_location(void* data, uintptr_t, const char* file, int line, const char* 
     return 0;
 }
 
-void set_symbol(void* data, uintptr_t, const char* symbol, uintptr_t, uintptr_t) {
-    if (symbol != nullptr) *static_cast<std::string*>(data) = readable(symbol);
-}
-
 void set_symbol_start(void* data, uintptr_t, const char* symbol, uintptr_t start, uintptr_t) {
     if (symbol != nullptr)
         *static_cast<SymbolAt*>(data) = {.name = readable(symbol), .start = start};
@@ -73,11 +69,12 @@ std::vector<StackFrame> frames_from_line_tables(const std::vector<void*>& addres
         const uintptr_t pc = reinterpret_cast<uintptr_t>(address) - 1;
         const uintptr_t in_file = pc - tables.load_bias;
         const size_t first = frames.size();
-        std::string symbol;
+        SymbolAt found;
         if (state != nullptr) {
             ::backtrace_pcinfo(state, in_file, add_location, ignore_error, &frames);
-            ::backtrace_syminfo(state, in_file, set_symbol, ignore_error, &symbol);
+            ::backtrace_syminfo(state, in_file, set_symbol_start, ignore_error, &found);
         }
+        std::string symbol = std::move(found.name);
         if (symbol.empty() && tables.symbol_of != nullptr) symbol = tables.symbol_of(pc);
         if (frames.size() == first) frames.push_back(StackFrame{});
         // The last location is the function that holds the code; the symbol
