@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -43,6 +44,12 @@ constexpr std::uint64_t INDEX_MEMORY_LIMIT = std::uint64_t{64} << 20;
 constexpr std::size_t AHEAD_BUFFER_SIZE = std::size_t{1} << 20;
 constexpr std::size_t AHEAD_BUFFERS = 4;
 constexpr std::uint64_t AHEAD_LEAST = 65536;
+/// The first decoded bytes of a file read in several threads come from a
+/// decoder in the reader's thread: liblzma's threaded decoder takes in the
+/// first blocks whole before its first output, so an archive opened only to
+/// read its first header (every file already in place) would decode
+/// megabytes for it. The threads start when the reader goes beyond these.
+constexpr std::uint64_t SINGLE_THREAD_LEAD = 65536;
 
 const Core::Logging::CallableMsgLoggerAdapter& log() {
     static const auto logger = get_logger("extract");
@@ -217,6 +224,11 @@ struct XzStream::State {
     lzma_index* index = nullptr;
     std::uint64_t blocks = 0;
     unsigned threads = 1;
+    // Reading the whole stream in several threads: the threaded decoder's
+    // options while the first bytes come from a decoder in this thread
+    // (SINGLE_THREAD_LEAD), and the bytes given so far.
+    std::optional<lzma_mt> threaded;
+    std::uint64_t delivered = 0;
 
     // Reading only some ranges: the ranges, the one being read, the next
     // decoded byte wanted, and the block being decoded with the offset of
@@ -304,6 +316,46 @@ struct XzStream::State {
             }
         }
         return {size - stream.avail_out, end};
+    }
+
+    /// Goes over from the decoder in this thread to the threaded one, which
+    /// decodes the stream again from its start up to the bytes given.
+    void start_threaded() {
+        lzma_end(&stream);
+        stream = LZMA_STREAM_INIT;
+        in.clear();
+        in.seekg(0);
+        input_ended = false;
+        const lzma_ret ret = lzma_stream_decoder_mt(&stream, &*threaded);
+        if (ret != LZMA_OK) throw ArchiveError("Cannot start the xz decoder: " + describe(ret));
+        threaded.reset();
+        std::array<std::uint8_t, 65536> skipped;
+        for (std::uint64_t left = delivered; left > 0;) {
+            const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, skipped.size()));
+            if (decode(skipped.data(), n).first != n) throw ArchiveError(describe(LZMA_DATA_ERROR));
+            left -= n;
+        }
+    }
+
+    /// The next bytes of the whole stream, the first ones decoded in this
+    /// thread when threads are to decode the rest.
+    std::size_t read_whole(std::span<std::byte> buffer) {
+        auto* out = reinterpret_cast<std::uint8_t*>(buffer.data());
+        std::size_t done = 0;
+        while (done < buffer.size() && !ended) {
+            if (threaded && delivered >= SINGLE_THREAD_LEAD) start_threaded();
+            std::size_t size = buffer.size() - done;
+            if (threaded)
+                size = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(size, SINGLE_THREAD_LEAD - delivered));
+            const auto [n, end] = decode(out + done, size);
+            done += n;
+            delivered += n;
+            ended = end;
+            // A failure after some bytes comes with the next call.
+            if (n < size) break;
+        }
+        return done;
     }
 
     /// The block that holds the decoded byte `offset`.
@@ -591,7 +643,8 @@ XzStream::XzStream(const std::filesystem::path& file, Settings settings)
         mt.timeout = 0;
         mt.memlimit_threading = settings.thread_memory_limit;
         mt.memlimit_stop = MEMORY_STOP_LIMIT;
-        ret = lzma_stream_decoder_mt(&s.stream, &mt);
+        s.threaded = mt;
+        ret = lzma_stream_decoder(&s.stream, MEMORY_STOP_LIMIT, flags);
         s.threads = mt.threads;
         log().debug("Decoding %s in up to %d threads (%d xz blocks)",
                     Core::Platform::path_text(file), static_cast<int>(s.threads),
@@ -679,10 +732,7 @@ std::size_t XzStream::read(std::span<std::byte> buffer) {
     State& s = *state_;
     if (s.partial) return s.workers.empty() ? s.read_ranges(buffer) : s.read_from_workers(buffer);
     if (ahead_) return ahead_->read(buffer);
-    if (s.ended || buffer.empty()) return 0;
-    const auto [n, end] = s.decode(reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size());
-    if (end) s.ended = true;
-    return n;
+    return s.read_whole(buffer);
 }
 
 std::uint64_t XzStream::decoded_size() const noexcept {

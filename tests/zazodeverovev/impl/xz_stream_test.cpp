@@ -106,14 +106,17 @@ TEST(XzStream, DecodesBlocksInParallelAndInOneThread) {
          "Decoding " + one.string() + " in one thread: the archive is one xz block"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CaptureExtractLog log;
-        XzStream xz(c.file, c.settings);
-        EXPECT_EQ(xz.blocks(), c.blocks);
-        EXPECT_EQ(xz.threads(), c.threads);
-        EXPECT_EQ(log.messages(), std::vector<std::string>{c.logged});
-        // Pieces that cut across the blocks.
-        EXPECT_EQ(read_all(xz, 100'003), data);
+        // Pieces that cut across the blocks, and small ones that end where
+        // the threads take over from the first decoder.
+        for (const std::size_t piece : {100'003, 4'096}) {
+            SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
+            CaptureExtractLog log;
+            XzStream xz(c.file, c.settings);
+            EXPECT_EQ(xz.blocks(), c.blocks);
+            EXPECT_EQ(xz.threads(), c.threads);
+            EXPECT_EQ(log.messages(), std::vector<std::string>{c.logged});
+            EXPECT_EQ(read_all(xz, piece), data);
+        }
     }
 }
 
