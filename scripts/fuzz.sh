@@ -7,6 +7,8 @@
 # build-fuzz/artifacts/; the tree's seed corpus is only read. An input that
 # runs longer than VERUVIZAVER_FUZZ_TIMEOUT seconds (default 10) counts as a
 # hang; the limit is wall time, so raise it on a machine busy with other work.
+# VERUVIZAVER_FUZZ_BUILD_TYPE replaces the preset's optimised build type:
+# "Debug" builds in half the time, for short runs such as scripts/test.sh's.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -17,7 +19,8 @@ if [ -z "$targets" ]; then
     for f in "$root"/fuzz/*.cpp; do targets="$targets $(basename "$f" .cpp)"; done
 fi
 
-(cd "$root" && cmake --preset fuzz >/dev/null)
+(cd "$root" && cmake --preset fuzz \
+    ${VERUVIZAVER_FUZZ_BUILD_TYPE:+"-DCMAKE_BUILD_TYPE=$VERUVIZAVER_FUZZ_BUILD_TYPE"} >/dev/null)
 cmake --build "$build" -j "$(nproc)" $(for t in $targets; do printf -- '--target fuzz_%s ' "$t"; done)
 
 mkdir -p "$build/artifacts"

@@ -7,7 +7,7 @@ packages="build-essential cmake pkg-config ca-certificates
   libarchive-dev liblzma-dev libxxhash-dev libssl-dev libbz2-dev libyaml-cpp-dev
   nlohmann-json3-dev libutf8proc-dev libexpat1-dev libspdlog-dev
   xz-utils bzip2 xxhash libarchive-tools p7zip-full tar time bc tmux hyperfine python3
-  clang-16 libclang-rt-16-dev clang-format-14"
+  clang-16 libclang-rt-16-dev clang-format-14 mold"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

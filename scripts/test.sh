@@ -20,7 +20,7 @@ sh "$root/scripts/build.sh" "$root/build-sanitize" -DVERUVIZAVER_SANITIZE=ON -DC
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-sanitize" -j "$jobs" --output-on-failure
 
-sh "$root/scripts/fuzz.sh" "${VERUVIZAVER_FUZZ_SECONDS:-10}"
+VERUVIZAVER_FUZZ_BUILD_TYPE=Debug sh "$root/scripts/fuzz.sh" "${VERUVIZAVER_FUZZ_SECONDS:-10}"
 
 # The Windows build (mingw-w64) and its tests under Wine, with the sample
 # payload of the first build.
