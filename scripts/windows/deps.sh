@@ -307,19 +307,35 @@ main() {
     BLD=$CACHE/work/$key
     if [ ! -e "$PREFIX/.complete" ]; then
         mkdir -p "$PREFIX" "$SRC" "$BLD"
-        local d t0
-        for d in xxhash xz bzip2 expat libarchive yamlcpp utf8proc libbacktrace googletest nlohmann; do
-            [ -e "$PREFIX/.built-$d" ] && continue
-            log "building $d"
-            t0=$SECONDS
-            "dep_$d"
-            touch "$PREFIX/.built-$d"
-            log "$d took $((SECONDS - t0)) s"
-        done
+        # The sources first, one at a time, as apt's lists are shared; then
+        # two lanes of builds side by side, so that one's configure checks
+        # (one process at a time) run beside the other's compilations.
+        # libarchive comes after the libraries it links.
+        local entry lane_a lane_b
+        for entry in $SOURCES; do src_of "${entry%%:*}" >/dev/null; done
+        build_lane xz bzip2 expat libarchive &
+        lane_a=$!
+        build_lane xxhash yamlcpp utf8proc libbacktrace googletest nlohmann &
+        lane_b=$!
+        wait "$lane_a" || { wait "$lane_b" || true; die "building the libraries failed"; }
+        wait "$lane_b" || die "building the libraries failed"
         touch "$PREFIX/.complete"
         rm -rf "$BLD"
     fi
     echo "$PREFIX"
+}
+
+# Builds the named libraries in turn, skipping those already built.
+build_lane() {
+    local d t0
+    for d in "$@"; do
+        [ -e "$PREFIX/.built-$d" ] && continue
+        log "building $d"
+        t0=$SECONDS
+        "dep_$d"
+        touch "$PREFIX/.built-$d"
+        log "$d took $((SECONDS - t0)) s"
+    done
 }
 
 main "$@"
