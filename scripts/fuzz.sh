@@ -8,7 +8,8 @@
 # runs longer than VERUVIZAVER_FUZZ_TIMEOUT seconds (default 10) counts as a
 # hang; the limit is wall time, so raise it on a machine busy with other work.
 # VERUVIZAVER_FUZZ_BUILD_TYPE replaces the preset's optimised build type:
-# "Debug" builds in half the time, for short runs such as scripts/test.sh's.
+# "Debug" builds about a third faster and runs slower, for short runs such
+# as scripts/test.sh's.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
