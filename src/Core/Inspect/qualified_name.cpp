@@ -1,5 +1,6 @@
 #include "Core/Inspect/qualified_name.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <utility>
@@ -218,8 +219,19 @@ std::vector<std::string> function_name_parts(std::string_view signature) {
     return parts;
 }
 
+// A lambda's closure type as each compiler spells it: g++ "<lambda()>" in
+// signatures and "{lambda()#1}" in symbols; clang "(anonymous class)" in
+// signatures, "(lambda at f.cpp:3:5)" in type names and "$_0" in the
+// symbols of a function with internal linkage.
 bool is_lambda(std::string_view part) {
-    return part.starts_with("<lambda") || part.starts_with("{lambda");
+    if (part.starts_with("$_")) {
+        part.remove_prefix(2);
+        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        });
+    }
+    return part.starts_with("<lambda") || part.starts_with("{lambda") ||
+           part.starts_with("(lambda") || part == "(anonymous class)";
 }
 
 bool is_anonymous_namespace(std::string_view part) {
@@ -239,7 +251,10 @@ std::string scope_name(std::string_view part) {
     return std::string(trim(part.substr(0, end)));
 }
 
-QualifiedName from_parts(const std::vector<std::string>& parts) {
+QualifiedName from_parts(std::vector<std::string> parts) {
+    // A lambda's call operator is the lambda.
+    if (parts.size() >= 2 && parts.back() == "operator()" && is_lambda(parts[parts.size() - 2]))
+        parts.pop_back();
     QualifiedName result;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         if (is_anonymous_namespace(parts[i])) continue;
@@ -319,7 +334,7 @@ QualifiedName split_type_name(std::string_view type_name) {
     for (std::string_view part : split_outside_brackets(text, mask_operators(text), "::")) {
         parts.emplace_back(part);
     }
-    return from_parts(parts);
+    return from_parts(std::move(parts));
 }
 
 std::string readable_function_name(std::string_view signature) {

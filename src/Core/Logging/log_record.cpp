@@ -106,6 +106,13 @@ std::string_view LogRecord::funcName() const noexcept {
         else if (c == '>' && angle > 0)
             --angle;
         else if (c == '(' && angle == 0) {
+            // clang names an unnamed namespace "(anonymous namespace)" where
+            // g++ writes "{anonymous}": a scope, not a parameter list.
+            constexpr std::string_view anonymous = "(anonymous namespace)";
+            if (sig.substr(i).starts_with(anonymous)) {
+                i += anonymous.size() - 1;
+                continue;
+            }
             if (sig.substr(0, i).ends_with("operator") && i + 1 < sig.size() && sig[i + 1] == ')') {
                 ++i;
                 continue;

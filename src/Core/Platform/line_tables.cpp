@@ -23,13 +23,20 @@ std::string readable(const char* name) {
     return text.starts_with("_Z") ? demangle(name) : std::string(text);
 }
 
+// A source file's name as the line tables give it, without the "./" that
+// stands for the directory the compiler ran in when that was written ".".
+std::string source_file(const char* file) {
+    if (file == nullptr) return {};
+    std::string_view name(file);
+    while (name.starts_with("./")) name.remove_prefix(2);
+    return std::string(name);
+}
+
 int add_location(void* data, uintptr_t, const char* file, int line, const char* function) {
     auto& frames = *static_cast<std::vector<StackFrame>*>(data);
     if (function == nullptr && file == nullptr) return 0;
-    frames.push_back(StackFrame{.function = readable(function),
-                                .file = file != nullptr ? file : "",
-                                .line = line,
-                                .inlined = true});
+    frames.push_back(StackFrame{
+        .function = readable(function), .file = source_file(file), .line = line, .inlined = true});
     return 0;
 }
 

@@ -136,7 +136,7 @@ TEST(ConfigDict, ConstructionSharesCopiesOrMakesTheSourceTable) {
     const Value from_pairs = ConfigDict(std::vector<std::pair<Value, Value>>{{"k", 1}, {"j", 2}});
     EXPECT_EQ(repr(from_pairs), "{'k': 1, 'j': 2}");
     EXPECT_TRUE(config_source(from_pairs)->empty());
-    const Value from_pair_list = ConfigDict(Value(Sequence{Sequence{"k", 1}}));
+    const Value from_pair_list = ConfigDict(Value(Sequence{Value(Sequence{"k", 1})}));
     EXPECT_EQ(repr(from_pair_list), "{'k': 1}");
     EXPECT_THAT([] { ConfigDict(Value(Sequence{1})); }, ::testing::Throws<TypeError>());
     EXPECT_TRUE(config_source(ConfigDict())->empty());

@@ -21,6 +21,9 @@ TEST(QualifiedNameTest, SplitsFunctionSignatures) {
         {"static void ns::A::s() noexcept", "ns.A", "s"},
         {"ns::f()::<lambda()>", "ns.f", "<lambda>"},
         {"auto ns::f(int)::<lambda(int)>", "ns.f", "<lambda>"},
+        {"auto ns::f()::(anonymous class)::operator()() const", "ns.f", "<lambda>"},
+        {"ns::f()::{lambda()#1}::operator()() const", "ns.f", "<lambda>"},
+        {"ns::f()::$_12::operator()() const", "ns.f", "<lambda>"},
         {"void ns::T<U>::g() [with U = int]", "ns.T<U>", "g"},
         {"ns::A::operator()() const", "ns.A", "operator()"},
         {"std::vector<int> ns::{anonymous}::make(int)", "ns", "make"},
@@ -44,6 +47,9 @@ TEST(QualifiedNameTest, SplitsTypeNames) {
         {"zazodeverovev::impl::Manifest", "zazodeverovev.impl", "Manifest"},
         {"ns::Tmpl<ns::Arg, int>", "ns", "Tmpl<ns::Arg, int>"},
         {"ns::f()::{lambda(int)#1}", "ns.f", "<lambda>"},
+        {"ns::f()::$_0", "ns.f", "<lambda>"},
+        {"ns::(anonymous namespace)::f()::(lambda at a.cpp:3:5)", "ns.f", "<lambda>"},
+        {"ns::$_0x", "ns", "$_0x"},
         {"ns::Outer::Inner", "ns.Outer", "Inner"},
     };
     for (const auto& c : cases) {
@@ -80,6 +86,9 @@ TEST(QualifiedNameTest, ReadableFunctionNamesForCallTraces) {
          "lambda in ns::f"},
         {"ns::f()::<lambda()>", "lambda in ns::f"},
         {"{lambda()#1}::operator()() const", "lambda"},
+        {"ns::A::f()::$_0::operator()() const", "lambda in ns::A::f"},
+        {"auto ns::(anonymous namespace)::f(int)::(anonymous class)::operator()() const",
+         "lambda in ns::f"},
         // Notes, ABI tags and anonymous namespaces.
         {"ns::Bar::run() [clone .isra.0] [clone .cold]", "ns::Bar::run"},
         {"void ns::T<U>::g() [with U = int]", "ns::T<U>::g"},

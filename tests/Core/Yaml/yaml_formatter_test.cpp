@@ -55,8 +55,8 @@ TEST(YamlFormatterTest, Layouts) {
          "      - 1\n"
          "      - 2\n"
          "    - 'x'"},
-        {"sequence at the top", Sequence{1, Mapping{{"a", 1}}, Sequence{Sequence{2}}}, DEFAULT,
-         "- 1\n-\n  a: 1\n-\n  -\n    - 2"},
+        {"sequence at the top", Sequence{1, Mapping{{"a", 1}}, Sequence{Value(Sequence{2})}},
+         DEFAULT, "- 1\n-\n  a: 1\n-\n  -\n    - 2"},
         {"empty containers", Mapping{{"m", Mapping{}}, {"s", Sequence{}}}, DEFAULT, "m: {}\ns: []"},
         {"empty mapping at the top", Mapping{}, DEFAULT, "{}"},
         {"empty sequence at the top", Sequence{}, DEFAULT, "[]"},

@@ -371,7 +371,7 @@ TEST(YamlReaderTest, LimitsCanBeChosen) {
     EXPECT_EQ(failure(std::string(21, ' '), small),
               "the text has 21 bytes, more than the 20 allowed");
     EXPECT_EQ(load_yaml("a: [[1]]", YamlLimits{20, 3, 7}),
-              Value(Mapping{{"a", Sequence{Sequence{1}}}}));
+              Value(Mapping{{"a", Sequence{Value(Sequence{1})}}}));
 }
 
 TEST(YamlReaderTest, BracketsInsideTextsDoNotCountAsNesting) {

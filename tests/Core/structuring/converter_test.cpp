@@ -22,7 +22,6 @@ struct Tag {
     static constexpr std::array<std::string_view, 2> literal_values{"red", "blue"};
     std::string value;
     const std::string& text() const { return value; }
-    friend bool operator==(const Tag&, const Tag&) = default;
 };
 
 /// Entries in insertion order, as the converter expects of mappings.
@@ -35,7 +34,6 @@ struct Entries {
     }
     auto begin() const { return items.begin(); }
     auto end() const { return items.end(); }
-    friend bool operator==(const Entries&, const Entries&) = default;
 };
 
 struct Outer {
@@ -47,7 +45,6 @@ struct Outer {
         return std::tuple{field("name", &Outer::name), field("inner", &Outer::inner),
                           field("tag", &Outer::tag), field("entries", &Outer::entries)};
     }
-    friend bool operator==(const Outer&, const Outer&) = default;
 };
 
 Converter strict() {
