@@ -3,25 +3,25 @@
 # and runs each for SECONDS on its seed corpus:
 #   sh scripts/fuzz.sh [SECONDS] [TARGET...]
 # TARGET is a name of fuzz/*.cpp (all by default); SECONDS defaults to 60.
-# Inputs found on the way go to build-fuzz/corpus/TARGET, failures to
-# build-fuzz/artifacts/; the tree's seed corpus is only read. An input that
-# runs longer than VERUVIZAVER_FUZZ_TIMEOUT seconds (default 10) counts as a
-# hang; the limit is wall time, so raise it on a machine busy with other work.
-# VERUVIZAVER_FUZZ_BUILD_TYPE replaces the preset's optimised build type:
-# "Debug" builds about a third faster and runs slower, for short runs such
-# as scripts/test.sh's.
+# Inputs found on the way go to corpus/TARGET of the build tree (build-fuzz),
+# failures to its artifacts/; the seed corpus in fuzz/corpus is only read. An
+# input that runs longer than VERUVIZAVER_FUZZ_TIMEOUT seconds (default 10)
+# counts as a hang; the limit is wall time, so raise it on a machine busy
+# with other work.
+# VERUVIZAVER_FUZZ_BUILD names another tree configured with
+# -DVERUVIZAVER_FUZZ=ON to build and run the targets in, instead of the
+# preset's (scripts/test.sh uses its sanitizer tree, which has them).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-build=$root/build-fuzz
+build=${VERUVIZAVER_FUZZ_BUILD:-$root/build-fuzz}
 targets=$*
 if [ -z "$targets" ]; then
     for f in "$root"/fuzz/*.cpp; do targets="$targets $(basename "$f" .cpp)"; done
 fi
 
-(cd "$root" && cmake --preset fuzz \
-    ${VERUVIZAVER_FUZZ_BUILD_TYPE:+"-DCMAKE_BUILD_TYPE=$VERUVIZAVER_FUZZ_BUILD_TYPE"} >/dev/null)
+[ -n "${VERUVIZAVER_FUZZ_BUILD:-}" ] || (cd "$root" && cmake --preset fuzz >/dev/null)
 cmake --build "$build" -j "$(nproc)" $(for t in $targets; do printf -- '--target fuzz_%s ' "$t"; done)
 
 mkdir -p "$build/artifacts"
