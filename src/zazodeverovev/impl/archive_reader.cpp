@@ -166,6 +166,10 @@ bool ArchiveReader::read_block(std::span<const std::byte>& block, std::int64_t& 
     return true;
 }
 
+std::uint64_t ArchiveReader::decoded_size() const noexcept {
+    return decoded_ ? decoded_->xz->decoded_size() : 0;
+}
+
 std::string ArchiveReader::member_name(archive_entry* entry) {
     if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
     if (const char* name = archive_entry_pathname(entry)) return name;

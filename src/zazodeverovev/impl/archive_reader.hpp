@@ -59,6 +59,9 @@ class ArchiveReader {
     bool broken() const noexcept { return broken_; }
     archive* handle() const noexcept { return archive_; }
     const std::filesystem::path& file() const noexcept { return file_; }
+    /// The bytes of a tar+xz archive's decoded tar stream, from the xz
+    /// index; 0 when unknown and for other formats.
+    std::uint64_t decoded_size() const noexcept;
 
     /// The member's name as stored (UTF-8 when the archive says so).
     static std::string member_name(archive_entry* entry);

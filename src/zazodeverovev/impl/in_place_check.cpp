@@ -76,7 +76,8 @@ class SharedCheck {
         std::size_t reported = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
-            cv_.wait_for(lock, POLL_INTERVAL);
+            // Threads that ended before this wait began have notified no one.
+            cv_.wait_for(lock, POLL_INTERVAL, [&] { return ended_ == threads; });
             const std::size_t done = done_.load(std::memory_order_relaxed);
             const bool ended = ended_ == threads;
             lock.unlock();

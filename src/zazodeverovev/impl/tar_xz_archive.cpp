@@ -152,6 +152,11 @@ TarXzArchive::TarXzArchive(const std::filesystem::path& file)
     : reader_(file, ArchiveReader::Format::TarXz) {}
 
 std::unique_ptr<ArchiveReader> TarXzArchive::partial_reader(const FileRefs& wanted) {
+    // Each member takes at least its size in the tar stream: when the sizes
+    // alone are beyond the limit, the index is not even read.
+    std::uint64_t wanted_size = 0;
+    for (const Entry* e : wanted) wanted_size += static_cast<std::uint64_t>(e->second.size);
+    if (wanted_size > reader_.decoded_size() / PARTIAL_DECODING_LIMIT) return nullptr;
     const std::filesystem::path& file = reader_.file();
     const auto index = read_member_index(member_index_file(file));
     if (!index) return nullptr;
