@@ -1,5 +1,6 @@
 #include "Core/structuring/json_document.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "Core/detail/json_reading.hpp"
@@ -115,13 +116,20 @@ class JsonDocumentBuilder final : public nlohmann::json_sax<json::detail::JsonTy
 };
 
 JsonDocument::JsonDocument(std::string_view text) {
+    // Room for what a document of this size usually holds, so that the
+    // storage is not copied again and again as it grows: its texts are
+    // mostly shorter than the source text, and a node takes a few
+    // characters of it at least. A huge text (blanks, say) is given no more
+    // room ahead than RESERVE_LIMIT allows.
+    constexpr std::size_t RESERVE_LIMIT = std::size_t{16} << 20;
+    const std::size_t room = std::min(text.size(), RESERVE_LIMIT);
+    texts_.reserve(room);
+    nodes_.reserve(room / 32);
     JsonDocumentBuilder builder(*this);
     if (!json::detail::JsonType::sax_parse(text, &builder))
         throw json::JSONDecodeError(builder.error());
     if (texts_.size() > NONE || nodes_.size() >= NONE)
         throw json::JSONDecodeError("document too large");
-    nodes_.shrink_to_fit();
-    texts_.shrink_to_fit();
 }
 
 JsonDocument::Kind JsonDocument::Node::kind() const noexcept { return doc_->nodes_[index_].kind; }
