@@ -140,8 +140,18 @@ bool ends_with_word(std::string_view s, std::string_view word) {
     return s.size() == word.size() || !is_identifier_char(s[s.size() - word.size() - 1]);
 }
 
-// The length of s (with mask m) without its trailing notes ("[clone .cold]",
-// "[with T = int]") and member function qualifiers (const, volatile,
+// Whether a bracketed group is a note that follows a signature: a clone
+// ("[clone .cold]") or template arguments, as g++ ("[with T = int]") and
+// clang ("[T = int]", "[x:auto = int]") write them.
+bool is_signature_note(std::string_view group) {
+    if (group.starts_with("[clone ") || group.starts_with("[with ")) return true;
+    size_t i = 1;
+    while (i < group.size() && (is_identifier_char(group[i]) || group[i] == ':')) ++i;
+    return i > 1 && group.substr(i).starts_with(" = ");
+}
+
+// The length of s (with mask m) without its trailing notes (see
+// is_signature_note) and member function qualifiers (const, volatile,
 // noexcept, & and &&).
 size_t without_suffixes(std::string_view s, std::string_view m) {
     size_t end = s.size();
@@ -152,7 +162,7 @@ size_t without_suffixes(std::string_view s, std::string_view m) {
         if (head.ends_with(']')) {
             size_t open = matching_open(m.substr(0, end), end - 1);
             if (open != std::string_view::npos && open > 0 && s[open - 1] == ' ' &&
-                (s.substr(open).starts_with("[clone ") || s.substr(open).starts_with("[with "))) {
+                is_signature_note(s.substr(open, end - open))) {
                 end = open - 1;
                 dropped = true;
                 continue;
@@ -221,8 +231,9 @@ std::vector<std::string> function_name_parts(std::string_view signature) {
 
 // A lambda's closure type as each compiler spells it: g++ "<lambda()>" in
 // signatures and "{lambda()#1}" in symbols; clang "(anonymous class)" in
-// signatures, "(lambda at f.cpp:3:5)" in type names and "$_0" in the
-// symbols of a function with internal linkage.
+// signatures and "(lambda at f.cpp:3:5)" in type names. In symbols and type
+// names clang calls any unnamed class without linkage "$_0": mostly a
+// lambda, taken for one here.
 bool is_lambda(std::string_view part) {
     if (part.starts_with("$_")) {
         part.remove_prefix(2);
@@ -242,6 +253,8 @@ bool is_anonymous_namespace(std::string_view part) {
 // is "run").
 std::string scope_name(std::string_view part) {
     if (is_lambda(part)) return "<lambda>";
+    // clang's name of an unnamed class: "(anonymous struct)".
+    if (part.starts_with('(')) return std::string(part);
     std::string masked = mask_operators(part);
     size_t end = without_suffixes(part, masked);
     if (end > 0 && masked[end - 1] == ')') {

@@ -152,8 +152,9 @@ TarXzArchive::TarXzArchive(const std::filesystem::path& file)
     : reader_(file, ArchiveReader::Format::TarXz) {}
 
 std::unique_ptr<ArchiveReader> TarXzArchive::partial_reader(const FileRefs& wanted) {
-    // Each member takes at least its size in the tar stream: when the sizes
-    // alone are beyond the limit, the index is not even read.
+    // A member takes its size in the tar stream (a sparse one may take
+    // less): when the sizes alone are beyond the limit, the index is not
+    // even read and the whole archive is decoded.
     std::uint64_t wanted_size = 0;
     for (const Entry* e : wanted) wanted_size += static_cast<std::uint64_t>(e->second.size);
     if (wanted_size > reader_.decoded_size() / PARTIAL_DECODING_LIMIT) return nullptr;

@@ -17,6 +17,11 @@ SrcInfo report_for_caller(std::source_location where = std::source_location::cur
 
 SrcInfo definition_of_me() { return call_src_info(true); }
 
+template <class T>
+SrcInfo in_a_template(T) {
+    return call_src_info(true);
+}
+
 int plain_function(int x) { return x; }
 
 struct Functor {
@@ -76,6 +81,13 @@ TEST(SrcInfoTest, AtFunctionDefinitionLeavesTheLineOut) {
     SrcInfo info = probe::definition_of_me();
     EXPECT_EQ(info.func_name, "definition_of_me");
     EXPECT_EQ(info.line_no, std::nullopt);
+}
+
+TEST(SrcInfoTest, ATemplateIsNamedWithoutItsArguments) {
+    // Each compiler adds the template's arguments to the signature its own way.
+    SrcInfo info = probe::in_a_template(1);
+    EXPECT_EQ(info.func_name, "in_a_template");
+    EXPECT_EQ(info.module_name, "Core.Inspect.probe");
 }
 
 TEST(SrcInfoTest, FunctionDeclarations) {
