@@ -32,16 +32,25 @@ constexpr std::size_t BUFFER_SIZE = 131072;
 /// The archive file, written through an xz encoder or as it comes.
 class ArchiveWriter::Sink {
   public:
-    Sink(const std::filesystem::path& file, bool xz)
+    Sink(const std::filesystem::path& file, bool xz, bool x86_code)
         : file_(file), out_(file, std::ios::binary | std::ios::trunc) {
         if (!out_)
             throw Core::OSError::from_errno(errno ? errno : EIO, Core::Platform::path_text(file));
         if (!xz) return;
+        lzma_options_lzma lzma2;
+        if (lzma_lzma_preset(&lzma2, LZMA_PRESET_DEFAULT))
+            throw Core::Error("Cannot start the xz encoder");
+        // The filter chain that every block records in its header.
+        lzma_filter filters[3];
+        std::size_t count = 0;
+        if (x86_code) filters[count++] = {LZMA_FILTER_X86, nullptr};
+        filters[count++] = {LZMA_FILTER_LZMA2, &lzma2};
+        filters[count] = {LZMA_VLI_UNKNOWN, nullptr};
         lzma_mt mt{};
         mt.flags = 0;
         mt.block_size = XZ_BLOCK_SIZE;
         mt.timeout = 0;
-        mt.preset = LZMA_PRESET_DEFAULT;
+        mt.filters = filters;
         mt.check = LZMA_CHECK_CRC64;
         mt.threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 8u));
         if (lzma_stream_encoder_mt(&stream_, &mt) != LZMA_OK)
@@ -127,8 +136,8 @@ la_ssize_t write_callback(archive*, void* client, const void* buffer, std::size_
 
 void ArchiveWriter::Free::operator()(archive* a) const noexcept { archive_write_free(a); }
 
-ArchiveWriter::ArchiveWriter(const std::filesystem::path& file, Format format)
-    : sink_(std::make_unique<Sink>(file, format == Format::TarXz)),
+ArchiveWriter::ArchiveWriter(const std::filesystem::path& file, Format format, bool x86_code)
+    : sink_(std::make_unique<Sink>(file, format == Format::TarXz, x86_code)),
       archive_(archive_write_new()),
       file_(file) {
     if (!archive_) throw std::bad_alloc();

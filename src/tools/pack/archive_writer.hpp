@@ -31,8 +31,11 @@ class ArchiveWriter {
     /// then decodes a changed member from the start of its own block.
     static constexpr std::size_t MEMBER_BLOCK_TARGET = 1u << 20;
 
-    /// Creates (replaces) the archive file. Fails with OSError.
-    ArchiveWriter(const std::filesystem::path& file, Format format);
+    /// Creates (replaces) the archive file. `x86_code`: tar+xz blocks go
+    /// through xz's x86 branch filter first, which makes x86 machine code
+    /// (executables, DLLs) smaller and faster to decode, and other data
+    /// slightly slower to decode. Fails with OSError.
+    ArchiveWriter(const std::filesystem::path& file, Format format, bool x86_code = false);
     ~ArchiveWriter();
     ArchiveWriter(const ArchiveWriter&) = delete;
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;

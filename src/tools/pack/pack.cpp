@@ -1,8 +1,12 @@
 #include "tools/pack/pack.hpp"
 
+#include <array>
+#include <cstring>
 #include <unordered_map>
 
+#include "Core/Platform/file_reader.hpp"
 #include "Core/Platform/path_text.hpp"
+#include "Core/error.hpp"
 #include "Core/TextTools/utf8.hpp"
 #include "Core/UserError.hpp"
 #include "Core/resources.hpp"
@@ -52,6 +56,44 @@ std::vector<std::pair<std::filesystem::path, RelPath>> members_of(
     return members;
 }
 
+/// Whether the file starts as x86 machine code does: a Windows program or
+/// DLL ("MZ"), or a little-endian ELF file for i386 or x86-64. A file that
+/// cannot be read is not; packing it reports why.
+bool starts_as_x86_code(const std::filesystem::path& file) {
+    std::array<std::byte, 20> head{};
+    std::size_t got = 0;
+    try {
+        Core::Platform::FileReader reader(file);
+        while (got < head.size()) {
+            const std::size_t n = reader.read(std::span(head).subspan(got));
+            if (n == 0) break;
+            got += n;
+        }
+    } catch (const Core::OSError&) {
+        return false;
+    }
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned>(head[i]); };
+    if (got >= 2 && std::memcmp(head.data(), "MZ", 2) == 0) return true;
+    if (got < head.size() || std::memcmp(head.data(), "\x7f" "ELF", 4) != 0 || byte(5) != 1)
+        return false;
+    const unsigned machine = byte(18) | byte(19) << 8;
+    return machine == 3 || machine == 62;
+}
+
+/// Whether x86 machine code makes up at least half of the bytes to pack,
+/// which then go through xz's x86 filter.
+bool mostly_x86_code(const std::vector<std::pair<std::filesystem::path, RelPath>>& members) {
+    std::uintmax_t code = 0, total = 0;
+    for (const auto& [source, name] : members) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(source, ec);
+        if (ec) continue;
+        total += size;
+        if (starts_as_x86_code(source)) code += size;
+    }
+    return code > 0 && code >= total - code;
+}
+
 }  // namespace
 
 zazodeverovev::impl::Manifest pack(const PackSettings& settings) {
@@ -69,7 +111,8 @@ zazodeverovev::impl::Manifest pack(const PackSettings& settings) {
     partial += ".partial";
     try {
         ArchiveWriter writer(
-            partial, seven_zip ? ArchiveWriter::Format::SevenZip : ArchiveWriter::Format::TarXz);
+            partial, seven_zip ? ArchiveWriter::Format::SevenZip : ArchiveWriter::Format::TarXz,
+            !seven_zip && mostly_x86_code(members));
         const auto zone = Core::structuring::local_time_zone();
         Halvern::detail::vyr::ProgressCtx progress("Packing...",
                                                    static_cast<std::int64_t>(members.size()));

@@ -92,6 +92,8 @@ TEST_F(PackRun, DirectoryToTarXzInBlocksThatExtractInstalls) {
 
     const RunResult blocks = run("xz --robot -l out/binaries.tar.xz | grep '^totals' | cut -f3");
     EXPECT_GE(std::stoi(blocks.output), 3) << blocks.output;
+    // Mostly text: no x86 filter.
+    EXPECT_EQ(run("xz -lvv out/binaries.tar.xz | grep -c -- --x86").output, "0\n");
     EXPECT_EQ(run("tar -tJf out/binaries.tar.xz").output, "a.exe\nbig/large.txt\nempty.dat\n");
 
     const RunResult installed = install(tmp_.path() / "out", tmp_.path() / "dest");
@@ -103,6 +105,39 @@ TEST_F(PackRun, DirectoryToTarXzInBlocksThatExtractInstalls) {
         EXPECT_EQ(Core::FileTools::get_file_utc_mtime(tmp_.path() / "dest" / name),
                   Core::FileTools::get_file_utc_mtime(tmp_.path() / "src" / name));
     }
+}
+
+TEST_F(PackRun, ProgramsGoThroughTheX86FilterAndInstall) {
+    // Machine code in the manner of a program: calls to a few functions,
+    // each written as E8 and its target relative to the next instruction.
+    std::string code("MZ\x90\x00", 4);
+    for (std::uint32_t at = 4; code.size() < 3'000'000; at = static_cast<std::uint32_t>(code.size())) {
+        const std::uint32_t relative = 0x1000u * (at % 7 + 1) - (at + 5);
+        code += '\xe8';
+        for (int i = 0; i < 4; ++i) code += static_cast<char>(relative >> (8 * i) & 0xff);
+        code += "\x48\x89\xc7";
+    }
+    tmp_.write("src/bin/app.exe", code);
+    tmp_.write("src/readme.txt", "Run bin/app.exe.\n");
+    const RunResult r = pack("src out");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const RunResult filters = run("xz -lvv out/binaries.tar.xz | grep -c -- '--x86 --lzma2'");
+    EXPECT_GE(std::stoi(filters.output), 2) << filters.output;
+    EXPECT_EQ(run("tar -xOJf out/binaries.tar.xz bin/app.exe | cmp - src/bin/app.exe").exit_code,
+              0);
+
+    const RunResult installed = install(tmp_.path() / "out", tmp_.path() / "dest");
+    EXPECT_EQ(installed.exit_code, 0) << installed.output;
+    EXPECT_TRUE(TempDir::read_file(tmp_.path() / "dest/bin/app.exe") == code);
+    EXPECT_EQ(tmp_.read("dest/readme.txt"), "Run bin/app.exe.\n");
+
+    // An update decodes only the last block, which starts inside the program.
+    tmp_.write("dest/readme.txt", "Run bin/app.com.\n");
+    const RunResult updated = run("bin/veruvizaver extract dest");
+    EXPECT_EQ(updated.exit_code, 0) << updated.output;
+    EXPECT_NE(updated.output.find("1 files (17 bytes) to be decompressed."), std::string::npos)
+        << updated.output;
+    EXPECT_EQ(tmp_.read("dest/readme.txt"), "Run bin/app.exe.\n");
 }
 
 TEST_F(PackRun, NamesOutsideAsciiArePackedAndInstalled) {
