@@ -1,12 +1,12 @@
 #!/bin/sh
 # Extraction next to its peers, from one run side by side:
 #   sh bench/extract.sh [BUILD_DIR] [WORK_DIR] [PAYLOAD_MB] [RUNS]
-# Builds a payload of real files from the system (thousands of files, a few
-# large ones; PAYLOAD_MB, default 300) and archives it three ways: GNU tar +
-# `xz -6` in one block, the packer `veruvizaver-pack` (xz in blocks, several
-# threads) and 7z; writes manifests (sizes and times from the files, digests
-# from xxhsum; the packer writes its own) and then times, each RUNS times
-# (default 5) in turn:
+# Builds a payload of real files from the system (programs and libraries, a
+# few large ones; PAYLOAD_MB, default 300) and archives it three ways: GNU
+# tar + `xz -6` in one block, the packer `veruvizaver-pack` (xz in blocks,
+# several threads) and 7z; writes manifests (sizes and times from the
+# files, digests from xxhsum; the packer writes its own) and then times,
+# each RUNS times (default 5) in turn:
 #   full extraction, one block   veruvizaver  vs  tar -xJf, bsdtar -xf,
 #                                                  tar -xJf followed by sync
 #                                (veruvizaver makes its files durable before
@@ -38,16 +38,20 @@ mkdir -p "$work"
 cd "$work"
 
 # ---- The payload, its archives and manifests (kept between runs) ----------
-if [ ! -f payload.done ] || [ "$(cat payload.done)" != "$payload_mb" ]; then
+# The payload is made again when its size or the way it is chosen changes.
+payload_key="$payload_mb MB of programs and libraries"
+if [ ! -f payload.done ] || [ "$(cat payload.done)" != "$payload_key" ]; then
     rm -rf payload payload.tar.xz payload.7z payload.done bin-pack pack.cost
     echo "Building a payload of about $payload_mb MB..." >&2
     python3 - "$payload_mb" <<'PY'
-import os, shutil, sys
+import itertools, os, shutil, sys
 target = int(sys.argv[1]) << 20
-roots = ["/usr/include", "/usr/share/doc", "/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu",
-         "/usr/share", "/usr/lib"]
-files, seen = [], set()
+# Programs and libraries, as shipped binaries are: files taken in turn from
+# each of these trees, so that small programs and large libraries mix.
+roots = ["/usr/bin", "/usr/lib/x86_64-linux-gnu", "/usr/libexec", "/usr/lib"]
+trees, seen = [], set()
 for top in roots:
+    tree = []
     for dirpath, dirnames, filenames in os.walk(top):
         dirnames.sort()
         for name in sorted(filenames):
@@ -61,8 +65,10 @@ for top in roots:
             if not os.access(path, os.R_OK) or st.st_size > 96 << 20:
                 continue
             seen.add(st.st_ino)
-            files.append((path, st.st_size))
-# A few large files first, then the rest in walk order up to the target.
+            tree.append((path, st.st_size))
+    trees.append(tree)
+files = [f for turn in itertools.zip_longest(*trees) for f in turn if f]
+# A few large files first, then the rest in that order up to the target.
 large = sorted((f for f in files if f[1] <= target // 8), key=lambda f: -f[1])[:4]
 chosen, total = [], 0
 for path, size in large + [f for f in files if f not in large]:
@@ -117,7 +123,7 @@ for kind, archive in (("lzma", "payload.tar.xz"), ("7zip", "payload.7z")):
     if not os.path.exists(link):
         os.symlink(os.path.abspath(archive), link)
 PY
-    echo "$payload_mb" > payload.done
+    echo "$payload_key" > payload.done
 fi
 for kind in lzma 7zip pack; do
     ln -sf "$exe" "bin-$kind/veruvizaver"
