@@ -122,7 +122,8 @@ Core::Value run() {
         std::make_shared<toolkit::Argument>("source", EXISTING_PATH),
         std::make_shared<toolkit::Argument>("out_dir", DIR),
         option({"--type"}, std::make_shared<ChoiceType>(std::vector<std::string>{"lzma", "7zip"}),
-               "Archive kind: lzma (tar compressed with xz in blocks) or 7zip.",
+               "Archive kind: lzma (tar compressed with xz in blocks, with xz's x86 filter when "
+               "most of the bytes are x86 programs and libraries) or 7zip.",
                Core::Value("lzma")),
         option({"--app-name"}, toolkit::string_type(), "Application name in the manifest.",
                Core::Value("Tessel")),
