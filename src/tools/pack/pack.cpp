@@ -6,9 +6,9 @@
 
 #include "Core/Platform/file_reader.hpp"
 #include "Core/Platform/path_text.hpp"
-#include "Core/error.hpp"
 #include "Core/TextTools/utf8.hpp"
 #include "Core/UserError.hpp"
+#include "Core/error.hpp"
 #include "Core/resources.hpp"
 #include "Halvern/detail/vyr/progress.hpp"
 #include "tools/pack/archive_writer.hpp"
@@ -74,7 +74,7 @@ bool starts_as_x86_code(const std::filesystem::path& file) {
     }
     const auto byte = [&](std::size_t i) { return static_cast<unsigned>(head[i]); };
     if (got >= 2 && std::memcmp(head.data(), "MZ", 2) == 0) return true;
-    if (got < head.size() || std::memcmp(head.data(), "\x7f" "ELF", 4) != 0 || byte(5) != 1)
+    if (got < head.size() || std::memcmp(head.data(), "\177ELF", 4) != 0 || byte(5) != 1)
         return false;
     const unsigned machine = byte(18) | byte(19) << 8;
     return machine == 3 || machine == 62;

@@ -111,7 +111,8 @@ TEST_F(PackRun, ProgramsGoThroughTheX86FilterAndInstall) {
     // Machine code in the manner of a program: calls to a few functions,
     // each written as E8 and its target relative to the next instruction.
     std::string code("MZ\x90\x00", 4);
-    for (std::uint32_t at = 4; code.size() < 3'000'000; at = static_cast<std::uint32_t>(code.size())) {
+    for (std::uint32_t at = 4; code.size() < 3'000'000;
+         at = static_cast<std::uint32_t>(code.size())) {
         const std::uint32_t relative = 0x1000u * (at % 7 + 1) - (at + 5);
         code += '\xe8';
         for (int i = 0; i < 4; ++i) code += static_cast<char>(relative >> (8 * i) & 0xff);
