@@ -36,11 +36,12 @@ namespace Halvern::detail::vyr {
 using UpdateProgressFunction = std::function<void(const Core::ProgressUpdate&)>;
 
 /// Accepts any arguments and does nothing: the update function where no
-/// display exists.
-inline constexpr struct {
+/// display exists. The type is named so that call traces name it too.
+struct DummyProgressUpdate {
     template <class... Args>
     void operator()(Args&&...) const noexcept {}
-} _dummy_progress_update{};
+};
+inline constexpr DummyProgressUpdate _dummy_progress_update{};
 
 /// A console that writes through `state` and asks it about the terminal;
 /// the display puts its lines in place itself.
