@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Windows cross toolchain and Wine, and builds the libraries that
-# the project links as static Windows libraries from Debian's own source
-# packages (the message digests come from the system's CNG there, so OpenSSL
-# is not needed), into a prefix outside the checkout that later runs reuse:
+# Installs the Windows cross toolchain and Wine (the group "windows" of
+# scripts/setup.sh), and builds the libraries that the project links as
+# static Windows libraries from Debian's own source packages (the message
+# digests come from the system's CNG there, so OpenSSL is not needed), into a prefix outside the checkout that later runs reuse:
 #
 #   $VERUVIZAVER_MINGW_CACHE/<key>     (default cache: /var/cache/veruvizaver-mingw)
 #
@@ -43,27 +43,9 @@ TOOLCHAIN=$here/toolchain.cmake
 # carries its version.
 SOURCES="xxhash:libxxhash-dev xz-utils:liblzma-dev bzip2:libbz2-dev expat:libexpat1-dev
   libarchive:libarchive-dev yaml-cpp:libyaml-cpp-dev utf8proc:libutf8proc-dev"
-PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64 cmake ninja-build pkg-config dpkg-dev
-  make xz-utils googletest nlohmann-json3-dev libxxhash-dev liblzma-dev libbz2-dev libexpat1-dev
-  libarchive-dev libyaml-cpp-dev libutf8proc-dev"
 
 log() { printf '=== [%s] %s\n' "$(date +%T)" "$*" >&2; }
 die() { printf 'ERROR: %s\n' "$*" >&2; exit 1; }
-
-install_packages() {
-    local p missing=""
-    for p in $PACKAGES; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
-            missing="$missing $p"
-    done
-    [ -z "$missing" ] && return 0
-    log "apt-get install$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q >/dev/null
-    # shellcheck disable=SC2086
-    apt-get install -y -q --no-install-recommends $missing >/dev/null
-}
 
 source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 
@@ -300,7 +282,8 @@ dep_nlohmann() { # header-only: the headers and CMake files of the Debian packag
 }
 
 main() {
-    install_packages
+    # The cross toolchain, Wine and the libraries whose sources are built.
+    sh "$here/../setup.sh" build windows >&2
     local key; key=$(cache_key)
     PREFIX=$CACHE/$key
     SRC=$CACHE/src
