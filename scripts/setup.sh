@@ -19,14 +19,16 @@
 set -eu
 
 # The static libarchive of the program needs zlib, libxml2 and nettle beside
-# its own library; `file` is what CPack's Debian generator runs.
+# its own library; ccache, which the build uses when it is installed, spares
+# repeated builds their compilations; `file` is what CPack's Debian generator
+# runs.
 build_packages="build-essential cmake pkg-config ca-certificates
   libarchive-dev liblzma-dev zlib1g-dev libbz2-dev libxml2-dev nettle-dev
   libxxhash-dev libssl-dev libyaml-cpp-dev nlohmann-json3-dev libutf8proc-dev libexpat1-dev
-  xz-utils xxhash libarchive-tools"
+  xz-utils xxhash libarchive-tools ccache"
 test_packages="libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   bzip2 p7zip-full tar file time bc tmux hyperfine python3
-  clang-16 libclang-rt-16-dev clang-format-14 mold ccache"
+  clang-16 libclang-rt-16-dev clang-format-14 mold"
 windows_packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64
   ninja-build dpkg-dev make googletest"

@@ -41,6 +41,9 @@ nice -n 19 cmake -G Ninja -S "$root" -B "$build" \
     -DVERUVIZAVER_SAMPLE_PAYLOAD=OFF >/dev/null
 nice -n 19 cmake --build "$build" -j "$JOBS"
 log "built ($((SECONDS - t_start)) s)"
+if [ "${VERUVIZAVER_CHECK_SETUP:-0}" = 1 ]; then
+    bash "$root/scripts/check-setup.sh" "$build"
+fi
 
 bash "$root/scripts/windows/check-imports.sh" "$build"
 

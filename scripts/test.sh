@@ -1,14 +1,19 @@
 #!/bin/sh
-# Sets up the machine, checks the layers of the framework and the format of
-# the sources, runs every test twice: in a normal build (g++) and in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer (clang); checks the
-# installed framework with its example tool and the Debian package; runs each
-# fuzz target for a few seconds on its seed corpus; then builds for Windows
-# and runs every test and the program's own checks under Wine.
+# Sets up the machine, checks that the set-up installs every package that the
+# scripts and each build tree use (scripts/check-setup.sh, at once and after
+# each configuration and each build), checks the layers of the framework and
+# the format of the sources, runs every test twice: in a normal build (g++)
+# and in a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (clang); checks the installed framework with its example tool and the
+# Debian package; runs each fuzz target for a few seconds on its seed corpus;
+# then builds for Windows and runs every test and the program's own checks
+# under Wine.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 sh "$root/scripts/setup.sh"
 jobs=$(nproc)
+export VERUVIZAVER_CHECK_SETUP=1
+bash "$root/scripts/check-setup.sh"
 sh "$root/scripts/check-layers.sh"
 sh "$root/scripts/check-format.sh"
 
