@@ -113,6 +113,8 @@ words=$work/words
     {
         line = $0
         sub(/^[ \t]*#.*$/, "", line); sub(/[ \t]#.*$/, "", line)
+        # Texts in double quotes that run nothing are words, not commands.
+        gsub(/"[^"$`]*"/, "\"\"", line)
         gsub(/\$\(|`|&&|\|\||[|;(){}!]/, " ; ", line)
         n = split(line, w, /[ \t]+/)
         at = 1
