@@ -22,24 +22,12 @@ std::string logging_document() {
 /// One entry of the large document; `i` makes each key different.
 std::string entry(size_t i) {
     const std::string n = std::to_string(i);
-    return "item" + n + ":\n" +
-           "  name: 'entry " + n + "'\n" +
-           "  size: " + n + "\n" +
-           "  ratio: " + n + ".25\n" +
-           "  enabled: true\n" +
-           "  path: \"C:\\\\data\\\\file" + n + ".bin\"\n" +
-           "  tags: [alpha, beta, \"gamma " + n + "\", {k: v}]\n" +
-           "  parts:\n" +
-           "    - id: " + n + "\n" +
-           "      note: ~\n" +
-           "    - plain text that goes on\n" +
-           "      over two lines\n" +
-           "  text: |\n" +
-           "    first line " + n + "\n" +
-           "    second line\n" +
-           "  # a comment\n" +
-           "  folded: >-\n" +
-           "    folded " + n + "\n" +
+    return "item" + n + ":\n" + "  name: 'entry " + n + "'\n" + "  size: " + n + "\n" +
+           "  ratio: " + n + ".25\n" + "  enabled: true\n" + "  path: \"C:\\\\data\\\\file" + n +
+           ".bin\"\n" + "  tags: [alpha, beta, \"gamma " + n + "\", {k: v}]\n" + "  parts:\n" +
+           "    - id: " + n + "\n" + "      note: ~\n" + "    - plain text that goes on\n" +
+           "      over two lines\n" + "  text: |\n" + "    first line " + n + "\n" +
+           "    second line\n" + "  # a comment\n" + "  folded: >-\n" + "    folded " + n + "\n" +
            "    text\n";
 }
 

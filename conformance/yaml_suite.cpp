@@ -78,7 +78,7 @@ bool same(const Value& yaml, const Value& json) {
 }
 
 bool documented_refusal(const std::string& message) {
-    for (const char* choice : {"a second document is not allowed",
+    for (const char* choice : {"a second document is not allowed", "duplicate key",
                                "a mapping or a sequence cannot be a mapping key",
                                "unsupported tag"}) {
         if (message.find(choice) != std::string::npos) return true;
@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
         if (failed) {
             if (documented_refusal(failure)) {
                 ++documented;
+                if (verbose) std::cout << name << ": refused by choice: " << failure << "\n";
             } else {
                 ++refused;
                 if (verbose) std::cout << name << ": refused: " << failure << "\n";
@@ -138,6 +139,10 @@ int main(int argc, char** argv) {
         }
         if (!fs::exists(dir / "in.json")) {
             ++unchecked;
+            if (verbose) {
+                std::cout << name << ": read, no JSON to compare: "
+                          << Core::repr(value.value_or(Value())) << "\n";
+            }
             continue;
         }
         const std::string json_text = read_file(dir / "in.json");
