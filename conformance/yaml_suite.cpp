@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
             if (!failed) {
                 ++accepted;
                 if (verbose) std::cout << name << ": invalid, accepted\n";
+            } else if (verbose) {
+                std::cout << name << ": invalid, refused: " << failure << "\n";
             }
             continue;
         }

@@ -22,7 +22,7 @@ set -eu
 # its own library; `file` is what CPack's Debian generator runs.
 build_packages="build-essential cmake pkg-config ca-certificates
   libarchive-dev liblzma-dev zlib1g-dev libbz2-dev libxml2-dev nettle-dev
-  libxxhash-dev libssl-dev libyaml-cpp-dev nlohmann-json3-dev libutf8proc-dev libexpat1-dev
+  libxxhash-dev libssl-dev nlohmann-json3-dev libutf8proc-dev libexpat1-dev
   xz-utils xxhash libarchive-tools"
 test_packages="libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   bzip2 p7zip-full tar file time bc tmux hyperfine python3

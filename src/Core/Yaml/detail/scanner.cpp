@@ -81,6 +81,7 @@ bool Scanner::is_document_marker() const {
 }
 
 void Scanner::skip() {
+    if (at_end()) return;
     const auto byte = static_cast<unsigned char>(text_[pos_.offset]);
     const size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
     pos_.offset = std::min(pos_.offset + length, text_.size());
@@ -89,6 +90,7 @@ void Scanner::skip() {
 }
 
 void Scanner::skip_break() {
+    if (at_end()) return;
     pos_.offset += at() == '\r' && at(1) == '\n' ? 2 : 1;
     ++pos_.mark.line;
     pos_.mark.column = 0;
@@ -111,7 +113,8 @@ void Scanner::fetch_more_tokens() {
                 }
             }
         }
-        if (!need) return;
+        // After the end, no key can start anymore.
+        if (!need || (stream_ended_ && !tokens_.empty())) return;
         fetch_next_token();
     }
 }
@@ -312,7 +315,12 @@ void Scanner::leave_flow() {
 
 void Scanner::fetch_stream_end() {
     unroll_indent(-1);
-    remove_simple_key();
+    for (SimpleKey& key : simple_keys_) {
+        if (key.possible && key.required) {
+            throw YamlError("could not find expected ':'", key.position.mark);
+        }
+        key.possible = false;
+    }
     simple_key_allowed_ = false;
     stream_ended_ = true;
     push(TokenType::StreamEnd, pos_);
