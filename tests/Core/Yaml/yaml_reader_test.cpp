@@ -266,6 +266,7 @@ TEST(YamlReaderTest, Failures) {
         {"a: *nothing", "line 1, column 4: the referenced anchor is not defined"},
         {"a: 1\nb: 2\na: 3\n", "line 3, column 1: duplicate key 'a' (first at line 1, column 1)"},
         {"{1: a, 1.0: b}", "line 1, column 8: duplicate key 1.0 (first at line 1, column 2)"},
+        {": a\n: b\n", "line 2, column 1: duplicate key None (first at line 1, column 1)"},
         {"? [a]\n: 1\n", "line 1, column 3: a mapping or a sequence cannot be a mapping key"},
         {"a: &x [1, *x]", "line 1, column 11: an alias may not refer to a node that contains it"},
         {"a: !!int x", "line 1, column 4: 'x' is not a valid !!int value"},
@@ -449,11 +450,6 @@ TEST(YamlReaderTest, PositionsOfEmptyKeysAndKeysOnTheirOwnLine) {
     EXPECT_EQ(*entry_marks(inner, "x"), (EntryMarks{{1, 4}, {2, 4}}));
     // A key without a value: the value stands where the next token starts.
     EXPECT_EQ(*entry_marks(inner, "z"), (EntryMarks{{2, 7}, {3, 3}}));
-}
-
-TEST(YamlReaderTest, DuplicateEmptyKeysAreRefused) {
-    EXPECT_EQ(failure(": a\n: b\n"),
-              "line 2, column 1: duplicate key None (first at line 1, column 1)");
 }
 
 TEST(YamlReaderTest, ErrorIsAValueErrorWithItsPlace) {
