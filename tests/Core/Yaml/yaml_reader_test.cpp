@@ -321,6 +321,7 @@ TEST(YamlReaderTest, ReadsValidDocuments) {
                   Mapping{{"two lines", nullptr}, {"p", "q"}}}},
         {"- {\"two\n  lines\", p: q}\n- {\"two\n  lines\": v}\n",
          Sequence{Mapping{{"two lines", nullptr}, {"p", "q"}}, Mapping{{"two lines", "v"}}}},
+        {"- {two\n  lines: v}\n", Sequence{Mapping{{"two lines", "v"}}}},
         // '?' and ':' inside and at the start of plain scalars.
         {"{ ?k: v,\nw: 1\n}", Mapping{{"?k", "v"}, {"w", 1}}},
         {"[?x, x?y, x ? y, {k?: v?}]", Sequence{"?x", "x?y", "x ? y", Mapping{{"k?", "v?"}}}},
@@ -423,6 +424,7 @@ TEST(YamlReaderTest, RefusesInvalidDocuments) {
         {"x: |0\n  y\n", "line 1, column 5: a block scalar's indentation indicator cannot be 0"},
         {"x: !e!t y\n", "line 1, column 4: the tag handle !e! is not declared"},
         {"%YAML 2.0\n---\nx\n", "line 1, column 1: unsupported YAML version 2.0"},
+        {std::string(1100, 'k') + ": v", "line 1, column 1101: illegal map value"},
         // (A collection as a key is refused by choice, wherever its ':' stands.)
         {"{ [a]\n: b }\n", "line 1, column 3: a mapping or a sequence cannot be a mapping key"},
         // A pair in a flow sequence has its ':' on the line of its key.
