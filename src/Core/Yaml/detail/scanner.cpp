@@ -354,11 +354,16 @@ void Scanner::fetch_directive() {
         if (!is_blank()) throw YamlError("a %YAML directive needs a version", pos_.mark);
         while (is_blank()) skip();
         const size_t version_start = pos_.offset;
-        size_t major = 0, minor = 0;
-        while (at() >= '0' && at() <= '9') skip(), ++major;
-        if (at() == '.') skip();
-        while (at() >= '0' && at() <= '9') skip(), ++minor;
-        if (major == 0 || minor == 0 || !is_blankz()) {
+        const auto digits = [this] {
+            size_t count = 0;
+            for (; at() >= '0' && at() <= '9'; ++count) skip();
+            return count;
+        };
+        const size_t major = digits();
+        const bool dot = at() == '.';
+        if (dot) skip();
+        const size_t minor = digits();
+        if (major == 0 || !dot || minor == 0 || !is_blankz()) {
             throw YamlError("a %YAML directive's version must be two numbers with a '.'",
                             pos_.mark);
         }
