@@ -24,7 +24,7 @@ set -eu
 # runs.
 build_packages="build-essential cmake pkg-config ca-certificates
   libarchive-dev liblzma-dev zlib1g-dev libbz2-dev libxml2-dev nettle-dev
-  libxxhash-dev libssl-dev libyaml-cpp-dev nlohmann-json3-dev libutf8proc-dev libexpat1-dev
+  libxxhash-dev libssl-dev nlohmann-json3-dev libutf8proc-dev libexpat1-dev
   xz-utils xxhash libarchive-tools ccache"
 test_packages="libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
   bzip2 p7zip-full tar file time bc tmux hyperfine python3

@@ -42,7 +42,7 @@ TOOLCHAIN=$here/toolchain.cmake
 # Debian source package of each library, named by a binary package that
 # carries its version.
 SOURCES="xxhash:libxxhash-dev xz-utils:liblzma-dev bzip2:libbz2-dev expat:libexpat1-dev
-  libarchive:libarchive-dev yaml-cpp:libyaml-cpp-dev utf8proc:libutf8proc-dev"
+  libarchive:libarchive-dev utf8proc:libutf8proc-dev"
 
 log() { printf '=== [%s] %s\n' "$(date +%T)" "$*" >&2; }
 die() { printf 'ERROR: %s\n' "$*" >&2; exit 1; }
@@ -228,11 +228,6 @@ dep_libarchive() {
         "-lexpat -llzma -lbz2 -l:libz.a -lbcrypt"
 }
 
-dep_yamlcpp() {
-    cmake_dep yaml-cpp "$(src_of yaml-cpp)" -DYAML_BUILD_SHARED_LIBS=OFF \
-        -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF -DYAML_CPP_BUILD_CONTRIB=ON
-}
-
 dep_utf8proc() {
     local s; s=$(src_of utf8proc)
     c_archive utf8proc "$s/utf8proc.c" "-DUTF8PROC_STATIC"
@@ -298,7 +293,7 @@ main() {
         for entry in $SOURCES; do src_of "${entry%%:*}" >/dev/null; done
         build_lane xz bzip2 expat libarchive &
         lane_a=$!
-        build_lane xxhash yamlcpp utf8proc libbacktrace googletest nlohmann &
+        build_lane xxhash utf8proc libbacktrace googletest nlohmann &
         lane_b=$!
         wait "$lane_a" || { wait "$lane_b" || true; die "building the libraries failed"; }
         wait "$lane_b" || die "building the libraries failed"

@@ -10,8 +10,9 @@
 /// Every mapping is a `commented_map` and every sequence a `commented_seq`
 /// (Core/Yaml/commented). Positions are zero-based lines and columns counted
 /// in characters; a mapping or sequence stands where its first key or item
-/// (or its opening bracket) stands; an empty value stands just after the
-/// ":" or "-" before it.
+/// (or its opening bracket) stands; a node with an anchor or a tag stands
+/// where the first of them stands; an empty node stands just after the "?",
+/// ":" or "-" before it, and an empty key without "?" where its ":" stands.
 ///
 /// Plain scalars are resolved by the YAML 1.2 core schema (`core_schema`);
 /// quoted and block scalars are texts. The standard tags !!str, !!int,

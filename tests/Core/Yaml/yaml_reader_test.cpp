@@ -266,6 +266,7 @@ TEST(YamlReaderTest, Failures) {
         {"a: *nothing", "line 1, column 4: the referenced anchor is not defined"},
         {"a: 1\nb: 2\na: 3\n", "line 3, column 1: duplicate key 'a' (first at line 1, column 1)"},
         {"{1: a, 1.0: b}", "line 1, column 8: duplicate key 1.0 (first at line 1, column 2)"},
+        {": a\n: b\n", "line 2, column 1: duplicate key None (first at line 1, column 1)"},
         {"? [a]\n: 1\n", "line 1, column 3: a mapping or a sequence cannot be a mapping key"},
         {"a: &x [1, *x]", "line 1, column 11: an alias may not refer to a node that contains it"},
         {"a: !!int x", "line 1, column 4: 'x' is not a valid !!int value"},
@@ -292,6 +293,165 @@ TEST(YamlReaderTest, Failures) {
         SCOPED_TRACE(repr(c.text));
         EXPECT_EQ(failure(c.text), c.message);
     }
+}
+
+// Constructs of valid YAML that need care: keys whose ':' stands on a later
+// line of a flow mapping, values right after a quoted key, indicators that
+// start plain scalars, tabs between tokens, and the line breaks that block
+// and quoted scalars keep.
+TEST(YamlReaderTest, ReadsValidDocuments) {
+    struct Case {
+        std::string text;
+        Value value;
+    };
+    const Case cases[] = {
+        // The ':' of a flow mapping's key on the next line.
+        {"{\"k\"\n: \"v\"}", Mapping{{"k", "v"}}},
+        {"{'k'\n: v}", Mapping{{"k", "v"}}},
+        {"{k\n: v}", Mapping{{"k", "v"}}},
+        {"x: {\n y\n :\n z\n }\n", Mapping{{"x", Mapping{{"y", "z"}}}}},
+        {"{ one\n% : 2 }", Mapping{{"one %", 2}}},
+        // A value right after a quoted key's ':', across a line and a comment.
+        {"{ \"k\"\n  :v }", Mapping{{"k", "v"}}},
+        {"{ \"k\" # note\n  :v }", Mapping{{"k", "v"}}},
+        {"{\"k\":v, 'l':[1]}", Mapping{{"k", "v"}, {"l", Sequence{1}}}},
+        // Keys that span lines, or have no value.
+        {"- {one line, p: q}\n- {two\n  lines, p: q}\n",
+         Sequence{Mapping{{"one line", nullptr}, {"p", "q"}},
+                  Mapping{{"two lines", nullptr}, {"p", "q"}}}},
+        {"- {\"two\n  lines\", p: q}\n- {\"two\n  lines\": v}\n",
+         Sequence{Mapping{{"two lines", nullptr}, {"p", "q"}}, Mapping{{"two lines", "v"}}}},
+        {"- {two\n  lines: v}\n", Sequence{Mapping{{"two lines", "v"}}}},
+        // '?' and ':' inside and at the start of plain scalars.
+        {"{ ?k: v,\nw: 1\n}", Mapping{{"?k", "v"}, {"w", 1}}},
+        {"[?x, x?y, x ? y, {k?: v?}]", Sequence{"?x", "x?y", "x ? y", Mapping{{"k?", "v?"}}}},
+        {"- x?\n- k: v?\n", Sequence{"x?", Mapping{{"k", "v?"}}}},
+        {"[a:b, {c:d}, :e]", Sequence{"a:b", Mapping{{"c:d", nullptr}}, ":e"}},
+        {"[k: v, : w]", Sequence{Mapping{{"k", "v"}}, Mapping{{nullptr, "w"}}}},
+        // Tabs between tokens and on lines of their own.
+        {"a: 1\n\t\nb: 2\n", Mapping{{"a", 1}, {"b", 2}}},
+        {"a:\t1\t# c\nb:\t[x,\ty]\n", Mapping{{"a", 1}, {"b", Sequence{"x", "y"}}}},
+        {"- a:\tb\n-\tc\n", Sequence{Mapping{{"a", "b"}}, "c"}},
+        // Entries without a key.
+        {": v\n", Mapping{{nullptr, "v"}}},
+        {"k: v\n:\n", Mapping{{"k", "v"}, {nullptr, nullptr}}},
+        // Anchors named with any character but the flow indicators.
+        {"a: &:x! 1\nb: *:x!\n", Mapping{{"a", 1}, {"b", 1}}},
+        // Tag handles declared by %TAG, with ',' in their prefix.
+        {"%TAG !c! tag:yaml.org,2002:\n---\n[!c!int '7', !c!str 8]\n", Sequence{7, "8"}},
+        {"%YAML 1.2\n---\nx\n", "x"},
+        {"%FUTURE with words\n---\nx\n", "x"},
+        // The last line of spaces of a block scalar, without a line break.
+        {"- |+\n   ", Sequence{"\n"}},
+        {"a: |\n  x\n   ", Mapping{{"a", "x\n \n"}}},
+        {"a: >+\n  x\n\n", Mapping{{"a", "x\n\n"}}},
+        {"a: |-\n  x\n\n", Mapping{{"a", "x"}}},
+        {"a: >\n  x\n  y\n\n  z\n   w\n", Mapping{{"a", "x y\nz\n w\n"}}},
+        {"- |2\n   x\n", Sequence{" x\n"}},
+        // Quoted scalars of blanks and line breaks only.
+        {"a: '\n  '\nb: '  \n  '\nc: \"\n  \"\n", Mapping{{"a", " "}, {"b", " "}, {"c", " "}}},
+        {"a: '\n\n  '\nb: \"\n\n\n  \"\n", Mapping{{"a", "\n"}, {"b", "\n\n"}}},
+        {"\"a\\\n   b\\\n\n  c\"", "ab\nc"},
+        // Document markers.
+        {"--- |\nx\n...\n# end\n", "x\n"},
+        {"---\n# only a comment\n...\n", Value()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(repr(c.text));
+        try {
+            std::optional<Value> v = load_yaml(c.text);
+            EXPECT_EQ(v.value_or(Value()), c.value);
+        } catch (const YamlError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+// Texts that are not YAML: each is refused, with the place of the fault.
+TEST(YamlReaderTest, RefusesInvalidDocuments) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        // A node after a mapping or sequence, at the mapping's indentation.
+        {"a:\n  b\nc\n", "line 3, column 1: could not find expected ':'"},
+        {"a:\n  b: 1\nc\n", "line 3, column 1: could not find expected ':'"},
+        {"a:\n - b\n - c\nd\n", "line 4, column 1: could not find expected ':'"},
+        // Flow collections: commas, comments, indentation, dashes.
+        {"[ , a ]", "line 1, column 3: did not find expected node content"},
+        {"[ a, , ]", "line 1, column 6: did not find expected node content"},
+        {"[ a, ]#c", "line 1, column 7: a comment must be separated from what comes before it"},
+        {"[ a,#c\n]", "line 1, column 5: a comment must be separated from what comes before it"},
+        {"k: [a,\nb]\n",
+         "line 2, column 1: a line inside a flow collection must be indented more than the block "
+         "around it"},
+        {"- [\n\tx,\n x\n ]\n",
+         "line 2, column 2: a line inside a flow collection must be indented more than the block "
+         "around it"},
+        {"[-, -]", "line 1, column 2: a plain scalar cannot start with '-'"},
+        {"[-]", "line 1, column 2: a plain scalar cannot start with '-'"},
+        // Quoted scalars: unterminated, indentation, escapes, comments.
+        {"k: \"open\n", "line 2, column 1: illegal EOF in scalar"},
+        {"k: \"a\nb\"\n",
+         "line 2, column 1: a quoted scalar's lines must be indented more than the block around "
+         "it"},
+        {"k: \"a\n\tb\"\n",
+         "line 2, column 2: a quoted scalar's lines must be indented more than the block around "
+         "it"},
+        {"k: \"x \\' y\"\n",
+         "line 1, column 8: unknown escape character in a double-quoted scalar"},
+        {"k: \"v\"#c\n", "line 1, column 7: a comment must be separated from what comes before it"},
+        // Block scalars: comment without a blank, leading empty lines.
+        {"k: >#c\n  x\n",
+         "line 1, column 5: only a comment may follow a block scalar's header on its line"},
+        {"k: >\n \n   \n  x\n",
+         "line 1, column 4: a leading empty line of a block scalar has more spaces than its first "
+         "line"},
+        // Properties at the indentation of their mapping.
+        {"s:\n&a\n- x\n", "line 2, column 1: could not find expected ':'"},
+        {"k: &a\n!!map\n  x: y\n", "line 2, column 1: could not find expected ':'"},
+        // Directives without a document.
+        {"%YAML 1.2\n", "line 2, column 1: did not find expected <document start>"},
+        {"%YAML 1.2\n...\n", "line 2, column 1: did not find expected <document start>"},
+        // And a few more of the same kinds.
+        {"a: b: c\n", "line 1, column 5: illegal map value"},
+        {"a: - b\n", "line 1, column 4: a block sequence entry is not allowed here"},
+        {"--- a: b\n", "line 1, column 6: illegal map value"},
+        {"- a\n... x\n", "line 2, column 5: only a comment may follow '...' on its line"},
+        {"a:\n\tb: c\n", "line 2, column 2: tab characters cannot indent a line"},
+        {"-\t- x\n", "line 1, column 3: tab characters cannot indent a block collection"},
+        {"x: |0\n  y\n", "line 1, column 5: a block scalar's indentation indicator cannot be 0"},
+        {"x: !e!t y\n", "line 1, column 4: the tag handle !e! is not declared"},
+        {"%YAML 2.0\n---\nx\n", "line 1, column 1: unsupported YAML version 2.0"},
+        {std::string(1100, 'k') + ": v", "line 1, column 1101: illegal map value"},
+        // (A collection as a key is refused by choice, wherever its ':' stands.)
+        {"{ [a]\n: b }\n", "line 1, column 3: a mapping or a sequence cannot be a mapping key"},
+        // A pair in a flow sequence has its ':' on the line of its key.
+        {"[ a\n: b ]\n", "line 2, column 1: did not find expected ',' or ']'"},
+        // Unclosed flow collections whose keys were still open at the end.
+        {"[[a", "line 1, column 4: end of sequence flow not found"},
+        {"k: [{a", "line 1, column 7: end of map flow not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(repr(c.text));
+        EXPECT_EQ(failure(c.text), c.message);
+    }
+}
+
+TEST(YamlReaderTest, PositionsOfEmptyKeysAndKeysOnTheirOwnLine) {
+    Value v = load(
+        ": a\n"         // 0
+        "k:\t{\"x\"\n"  // 1
+        "   :y, z\n"    // 2
+        "   }\n");      // 3
+    const Mapping& m = v.as_mapping();
+    EXPECT_EQ(*entry_marks(m, nullptr), (EntryMarks{{0, 0}, {0, 2}}));
+    EXPECT_EQ(*entry_marks(m, "k"), (EntryMarks{{1, 0}, {1, 3}}));
+    const Mapping& inner = m.at("k").as_mapping();
+    EXPECT_EQ(*entry_marks(inner, "x"), (EntryMarks{{1, 4}, {2, 4}}));
+    // A key without a value: the value stands where the next token starts.
+    EXPECT_EQ(*entry_marks(inner, "z"), (EntryMarks{{2, 7}, {3, 3}}));
 }
 
 TEST(YamlReaderTest, ErrorIsAValueErrorWithItsPlace) {
