@@ -60,7 +60,7 @@ NoSuchOption::NoSuchOption(std::string option_name, std::vector<std::string> pos
 
 std::string NoSuchOption::format_message() const {
     if (possibilities_.empty()) return message();
-    if (possibilities_.size() == 1) return message() + " Did you mean " + possibilities_[0] + "?";
+    if (possibilities_.size() == 1) return message() + ". Did you mean " + possibilities_[0] + "?";
     std::string list;
     for (const std::string& p : possibilities_) list += (list.empty() ? "" : ", ") + p;
     return message() + " (Possible options: " + list + ")";
