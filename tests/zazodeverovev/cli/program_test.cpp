@@ -37,6 +37,10 @@ TEST(Program, UsageFailuresPrintUsageHintAndErrorWithCode2) {
                        "Missing argument 'DEST_DIR'.")},
         {{"extract", "D", "-v"},
          usage_failure(kExtractUsage, "veruvizaver extract --help", "No such option: -v")},
+        // The group's "-h" is its own option, not a help option name that its
+        // commands inherit.
+        {{"extract", "D", "-h"},
+         usage_failure(kExtractUsage, "veruvizaver extract --help", "No such option: -h")},
         {{"extract", "D", "E"},
          usage_failure(kExtractUsage, "veruvizaver extract --help",
                        "Got unexpected extra argument (E)")},
