@@ -4,7 +4,10 @@
 #    without the private detail ones (and none including a header that is
 #    not installed) and the package VeruvizaverCore, on which the example
 #    tool of examples/consumer builds and runs;
-# 2. the Debian package of `cpack -G DEB`, unpacked with `dpkg -x`, whose
+# 2. docs/guide.md: its tool is built on a fresh installation with the
+#    guide's own commands, and every command of the guide runs with the
+#    output the guide shows (scripts/check-guide.py);
+# 3. the Debian package of `cpack -G DEB`, unpacked with `dpkg -x`, whose
 #    `veruvizaver --help` runs.
 #   usage: scripts/check-package.sh BUILD_DIR
 set -eu
@@ -55,6 +58,9 @@ echo "$help" | grep -q 'hello *Greet NAME' ||
 greeting=$("$work/consumer/greeter" hello World)
 [ "$greeting" = "Hello, World!" ] ||
     { echo "greeter hello World: '$greeting'" >&2; exit 1; }
+
+# The guide's tool, on a fresh installation of its own.
+python3 "$root/scripts/check-guide.py" --build "$build"
 
 # The Debian package of the program and the packer.
 (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null)

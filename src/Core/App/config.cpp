@@ -74,7 +74,7 @@ ConfigSearchOrder default_config_file_search_order(std::string_view file_name,
     const std::string app = app_name ? std::move(*app_name) : default_app_name();
     const FileTools::AppId id{app, app_author.value_or(""), std::move(app_version)};
     const std::filesystem::path home = FileTools::home_dir();
-    std::filesystem::path exe_dir = exe_filename().parent_path();
+    std::filesystem::path exe_dir = exe_directory();
     if (exe_dir.empty()) exe_dir = ".";
     const std::string name(file_name);
     return {

@@ -35,8 +35,9 @@ using ConfigSearchOrder = std::vector<std::pair<std::string, ConfigFileLocation>
 /// The places for `file_name`, in this order: "site config directory",
 /// "hidden subdirectory of home directory" (~/.<app>), "home directory"
 /// (~/.<file_name>), "user config directory", "application executable
-/// directory", "current working directory". The application name defaults
-/// to `default_app_name()`, the author to the empty text.
+/// directory" (`exe_directory()`: beside the program file, also when it was
+/// started through PATH), "current working directory". The application name
+/// defaults to `default_app_name()`, the author to the empty text.
 ConfigSearchOrder default_config_file_search_order(
     std::string_view file_name, std::optional<std::string> app_name = std::nullopt,
     std::optional<std::string> app_author = std::nullopt,

@@ -18,4 +18,9 @@ const std::filesystem::path& exe_filename() {
     return filename;
 }
 
+std::filesystem::path exe_directory(const std::filesystem::path& started_as) {
+    if (started_as.has_parent_path()) return started_as.parent_path();
+    return resources::detail::running_executable().parent_path();
+}
+
 }  // namespace Core::App

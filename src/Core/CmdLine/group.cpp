@@ -67,10 +67,6 @@ _GroupBase::Prepared _GroupBase::prepare(DeclSettings settings) {
     prepared.advanced_help = std::exchange(settings.advanced_help, std::nullopt);
     prepared.make_command_decorator = std::exchange(settings.make_command_decorator, {});
     prepared.exception_wrapper = settings.callback_exception_wrapper;
-    // Usage failures point at the group's first help option.
-    if (!settings.context_settings.help_option_names) {
-        settings.context_settings.help_option_names = std::vector<std::string>{"-h", "--help"};
-    }
     if (!settings.context_settings.allow_interspersed_args) {
         settings.context_settings.allow_interspersed_args = false;
     }

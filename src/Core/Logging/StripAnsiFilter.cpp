@@ -8,7 +8,9 @@ namespace Core::Logging {
 StripAnsiFilter::StripAnsiFilter(std::string name) : Filter(std::move(name)) {}
 
 bool StripAnsiFilter::filter(LogRecord& record) const {
-    record.set_msg(TextTools::_strip_ansi(record.msg()));
+    // Hyperlinks first (a configuration value's source is one), so that their
+    // parameters and address do not stay behind as text.
+    record.set_msg(TextTools::strip_ansi(record.msg()));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-/// `StripAnsiFilter`: removes terminal escape sequences from the record's
-/// message template.
+/// `StripAnsiFilter`: removes terminal hyperlinks (keeping their text) and
+/// escape sequences from the record's message template; the arguments of
+/// the template are left as they are.
 
 #include <string>
 

@@ -182,7 +182,7 @@ Mapping logging_substitutions(const std::string& app_name,
     const std::filesystem::path home = FileTools::home_dir();
     Mapping table{
         {"HOME", text(home)},
-        {"EXE_DIR", text(App::exe_filename().parent_path())},
+        {"EXE_DIR", text(App::exe_directory())},
         {"USER_DIR", text(home)},
         {"USER_DATA_DIR", text(FileTools::user_data_dir(any_app))},
         {"USER_CONFIG_DIR", text(FileTools::user_config_dir(any_app))},

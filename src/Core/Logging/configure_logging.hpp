@@ -58,7 +58,8 @@ std::string logging_level_by_cli_options(bool debug, bool quiet, bool verbose);
 /// the source "computed from <level> logging level".
 Value default_logging_config(std::string_view level);
 
-/// What `${NAME}` stands for in `filename` values: HOME, EXE_DIR, USER_DIR,
+/// What `${NAME}` stands for in `filename` values: HOME, EXE_DIR (the
+/// directory of the program file, `App::exe_directory()`), USER_DIR,
 /// the USER_*_DIR and SITE_*_DIR directories not specific to any
 /// application, CLI_LOG_FILENAME, APP_NAME, APP_AUTHOR and APP_VERSION (the
 /// last three only when not empty), all as texts; then the custom

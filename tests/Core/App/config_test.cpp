@@ -85,6 +85,16 @@ TEST(ExeFilename, IsTheProgramStartedAndNamesTheApplication) {
     EXPECT_EQ(&default_app_name(), &default_app_name());
 }
 
+// Files beside the program are found also when it was started through
+// PATH, where argument zero has no directory part.
+TEST(ExeDirectory, IsTheDirectoryOfTheProgramFile) {
+    EXPECT_EQ(exe_directory("/opt/notes/bin/notes"), fs::path("/opt/notes/bin"));
+    EXPECT_EQ(exe_directory(fs::path("bin") / "notes"), fs::path("bin"));
+    const fs::path found = exe_directory("Core_App_tests");
+    EXPECT_TRUE(found.is_absolute()) << found;
+    EXPECT_TRUE(fs::equivalent(found / exe_filename().filename(), exe_filename())) << found;
+}
+
 TEST(DefaultConfigFileSearchOrder, LabelsAndPlacesInOrder) {
     test_support::TempDir tmp;
     test_support::ScopedEnv env;

@@ -121,6 +121,63 @@ TEST(Group, PrefixesCanBeTurnedOff) {
     EXPECT_THROW(run(group, {"n"}), toolkit::UsageError);
 }
 
+// The help option names set on the group's context apply to its commands
+// unless a command sets its own; usage hints name the help option that the
+// failing command has.
+TEST(Group, CommandsInheritTheGroupsHelpOptionNames) {
+    using Names = std::optional<std::vector<std::string>>;
+    const struct Case {
+        const char* title;
+        Names group_names, command_names;
+        bool dash_h_shows_help;
+        const char* command_hint;
+    } cases[] = {
+        {"no names set", std::nullopt, std::nullopt, false, "Try 'prog export --help' for help."},
+        {"names set on the group", Names({"-h", "--help"}), std::nullopt, true,
+         "Try 'prog export -h' for help."},
+        {"the command's own names", Names({"-h", "--help"}), Names({"--help"}), false,
+         "Try 'prog export --help' for help."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        DeclSettings settings = plain_group();
+        settings.context_settings.help_option_names = c.group_names;
+        Group group(std::move(settings));
+        DeclSettings command{.names = {"export"}, .help = "Export the notes."};
+        command.context_settings.help_option_names = c.command_names;
+        group.command(command)(returning("exported"));
+
+        if (c.dash_h_shows_help) {
+            const auto shown = run(group, {"export", "-h"});
+            EXPECT_EQ(shown.result, Value(0));
+            EXPECT_EQ(shown.out.rfind("Usage: prog export [OPTIONS]\n\n  Export the notes.", 0), 0u)
+                << shown.out;
+            EXPECT_NE(shown.out.find("-h, --help  Show this message and exit."), std::string::npos)
+                << shown.out;
+        } else {
+            try {
+                run(group, {"export", "-h"});
+                ADD_FAILURE() << "-h was accepted";
+            } catch (const toolkit::UsageError& e) {
+                EXPECT_EQ(e.format_message(), "No such option: -h");
+            }
+        }
+        try {
+            run(group, {"export", "--bad"});
+            ADD_FAILURE() << "--bad was accepted";
+        } catch (const toolkit::UsageError& e) {
+            EXPECT_NE(e.render().find(c.command_hint), std::string::npos) << e.render();
+        }
+        // The group's own help option is "-h" whatever its context says.
+        try {
+            run(group, {"--bad"});
+            ADD_FAILURE() << "--bad was accepted";
+        } catch (const toolkit::UsageError& e) {
+            EXPECT_NE(e.render().find("Try 'prog -h' for help."), std::string::npos) << e.render();
+        }
+    }
+}
+
 TEST(Group, SectionsFollowTheKindsOfOptionsAndCommands) {
     struct Case {
         const char* name;

@@ -37,6 +37,10 @@ TEST(Program, UsageFailuresPrintUsageHintAndErrorWithCode2) {
                        "Missing argument 'DEST_DIR'.")},
         {{"extract", "D", "-v"},
          usage_failure(kExtractUsage, "veruvizaver extract --help", "No such option: -v")},
+        // The group's "-h" is its own option, not a help option name that its
+        // commands inherit.
+        {{"extract", "D", "-h"},
+         usage_failure(kExtractUsage, "veruvizaver extract --help", "No such option: -h")},
         {{"extract", "D", "E"},
          usage_failure(kExtractUsage, "veruvizaver extract --help",
                        "Got unexpected extra argument (E)")},
@@ -51,6 +55,9 @@ TEST(Program, UsageFailuresPrintUsageHintAndErrorWithCode2) {
                        "'--advanced-help' is mutually exclusive with '--help'")},
         {{"--log-file"},
          usage_failure(kGroupUsage, "veruvizaver -h", "Option '--log-file' requires an argument.")},
+        {{"--help-advanced"},
+         usage_failure(kGroupUsage, "veruvizaver -h",
+                       "No such option: --help-advanced. Did you mean --advanced-help?")},
         {{"--verbos", "nop"},
          usage_failure(kGroupUsage, "veruvizaver -h",
                        "No such option: --verbos (Possible options: --verbose, --no-verbose)")},

@@ -41,9 +41,10 @@ Context::Context(Command& command_, Context* parent_, std::string info_name_,
     max_content_width = settings.max_content_width ? settings.max_content_width
                         : parent != nullptr        ? parent->max_content_width
                                                    : std::nullopt;
-    // Each command names its own help options; a group's "-h" is not a
-    // command's.
-    help_option_names = settings.help_option_names.value_or(std::vector<std::string>{"--help"});
+    help_option_names = inherit(settings.help_option_names, &Context::help_option_names,
+                                std::vector<std::string>{"--help"});
+    // How a command reads its own arguments is the command's: a group stops
+    // at the command name, its commands take options anywhere.
     allow_interspersed_args = settings.allow_interspersed_args.value_or(true);
     ignore_unknown_options = settings.ignore_unknown_options.value_or(false);
     resilient_parsing = inherit(settings.resilient_parsing, &Context::resilient_parsing, false);

@@ -16,8 +16,12 @@ namespace Core::CmdLine::toolkit {
 class Command;
 class HelpFormatter;
 
-/// Settings a command declares for the contexts it runs in; absent settings
-/// are inherited from the parent context.
+/// Settings a command declares for the contexts it runs in. An absent
+/// width, help option names, colour or resilient parsing is inherited from
+/// the parent context, so what a group sets applies to its commands unless a
+/// command sets its own; `allow_interspersed_args` and
+/// `ignore_unknown_options` describe the command's own parsing and are not
+/// inherited.
 struct ContextSettings {
     std::optional<int> max_content_width;
     std::optional<int> terminal_width;

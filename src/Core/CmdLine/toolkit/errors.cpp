@@ -17,10 +17,12 @@ UsageError::UsageError(std::string message, const Context* ctx)
     // The context may be gone when the failure is shown: keep its texts.
     auto& mutable_ctx = const_cast<Context&>(*ctx);
     usage_ = mutable_ctx.get_usage();
-    if (mutable_ctx.command.get_help_option(mutable_ctx) != nullptr &&
-        !ctx->help_option_names.empty()) {
-        hint_ =
-            "Try '" + ctx->command_path() + " " + ctx->help_option_names.front() + "' for help.\n";
+    // The hint names the first name of the help option the command has: a
+    // group's own "-h", or the toolkit's from the context's help option names.
+    const auto* help =
+        dynamic_cast<const Option*>(mutable_ctx.command.get_help_option(mutable_ctx).get());
+    if (help != nullptr && !help->opts.empty()) {
+        hint_ = "Try '" + ctx->command_path() + " " + help->opts.front() + "' for help.\n";
     }
 }
 
@@ -60,7 +62,7 @@ NoSuchOption::NoSuchOption(std::string option_name, std::vector<std::string> pos
 
 std::string NoSuchOption::format_message() const {
     if (possibilities_.empty()) return message();
-    if (possibilities_.size() == 1) return message() + " Did you mean " + possibilities_[0] + "?";
+    if (possibilities_.size() == 1) return message() + ". Did you mean " + possibilities_[0] + "?";
     std::string list;
     for (const std::string& p : possibilities_) list += (list.empty() ? "" : ", ") + p;
     return message() + " (Possible options: " + list + ")";

@@ -59,7 +59,9 @@ class MissingParameter : public BadParameter {
     std::string param_type_;
 };
 
-/// An option that the command does not have: "No such option: -v".
+/// An option that the command does not have: "No such option: -v", with
+/// ". Did you mean --verbose?" for one close name or " (Possible options:
+/// --verbose, --no-verbose)" for several.
 class NoSuchOption : public UsageError {
   public:
     NoSuchOption(std::string option_name, std::vector<std::string> possibilities = {},

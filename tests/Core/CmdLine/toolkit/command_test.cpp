@@ -104,6 +104,9 @@ TEST(ToolkitParsing, UsageFailures) {
         {{"-ax"}, "No such option: -x"},
         {{"--name"}, "Option '--name' requires an argument."},
         {{"-a=1"}, "No such option: -="},
+        // One close name is a second sentence; several are listed.
+        {{"--nme"}, "No such option: --nme. Did you mean --name?"},
+        {{"--ta"}, "No such option: --ta (Possible options: --tag, --name)"},
         {{"--count", "many"}, "Invalid value for '--count': 'many' is not a valid integer."},
     };
     for (const Case& c : cases) {
