@@ -18,10 +18,11 @@
 #    Ninja tree) and the files of the sample payload;
 # and finds the package of each file in dpkg's lists.
 #
-# The files that the program's own build uses (src/ and examples/ of a tree,
-# the sample payload, scripts/build.sh and scripts/run-sample.sh) must come
-# with the group "build" that scripts/run-sample.sh installs; everything else
-# with all groups. Files of the source tree, of the build trees and of the
+# The files that the program's own build uses (src/ and examples/ of a tree
+# configured without sanitizers, fuzzer or cross compiler, its sample
+# payload, scripts/build.sh and scripts/run-sample.sh) must come with the
+# group "build" that scripts/run-sample.sh installs; everything else with all
+# groups. Files of the source tree, of the build trees and of the
 # cache of the Windows libraries (/var/cache/veruvizaver-mingw, built from
 # Debian's sources by scripts/windows/deps.sh) are the project's own.
 set -euo pipefail
@@ -148,39 +149,42 @@ done
 
 # A build tree: its cache, link lines, compilations and sample payload.
 tree_files() { # DIR
-    local dir=$1 name=${1#"$root/"} group f line cross=false
-    # A tree configured for another system builds no part of the sample run.
-    grep -q '^CMAKE_TOOLCHAIN_FILE:' "$dir/CMakeCache.txt" && cross=true
-    # CMake's cache: every absolute path of an existing file in a value (the
-    # compilers, programs and libraries found), and the CMake files of the
-    # directories of the packages found (<name>_DIR). Only the
-    # compiler, the tools of the toolchain and what the program's libraries
-    # need are the build group's: the rest may serve the tests only.
-    awk -F= '/^[A-Za-z_][A-Za-z0-9_.+-]*:[A-Z]+=/ {
-        key = $1; sub(/:.*/, "", key); value = substr($0, index($0, "=") + 1)
-        n = split(value, part, ";")
-        for (i = 1; i <= n; i++) if (part[i] ~ /^\//) print key "\t" part[i]
+    local dir=$1 name=${1#"$root/"} group f line test_only=false
+    # A tree configured for another system, or to check the code with the
+    # sanitizers or the fuzzer, is the test command's alone: no part of it
+    # is what scripts/run-sample.sh builds.
+    grep -qE '^(CMAKE_TOOLCHAIN_FILE:|VERUVIZAVER_(SANITIZE|FUZZ):BOOL=ON$)' "$dir/CMakeCache.txt" &&
+        test_only=true
+    # CMake's cache: the compiler, and the programs that the project's
+    # configuration found. (The libraries found show on the link lines;
+    # CMake also notes tools that it happens to find, an archiver or linker
+    # it takes when present and does without, and keeps entries of finds
+    # that the project no longer makes: those are left out.) The tests' own
+    # finds are not the build group's.
+    awk -F= '/^[A-Za-z_][A-Za-z0-9_.+-]*:[A-Z]+=\// {
+        key = $1; sub(/:.*/, "", key); print key "\t" substr($0, index($0, "=") + 1)
     }' "$dir/CMakeCache.txt" | while IFS=$'\t' read -r key f; do
         case $key in
-        *GTEST* | *GMOCK* | GTest* | benchmark* | spdlog* | *MOLD* | *CLANG_FORMAT*) group=all ;;
-        CMAKE_TOOLCHAIN_FILE | VERUVIZAVER_MINGW_PREFIX) continue ;;
+        CMAKE_CXX_COMPILER | CMAKE_C_COMPILER) group=build ;;
+        CMAKE_* | _* | *_DIR | pkgcfg_lib_* | VERUVIZAVER_MINGW_PREFIX) continue ;;
+        *GTEST* | *GMOCK* | GTest* | benchmark* | spdlog* | *MOLD* | *CLANG_FORMAT* | *Python*) group=all ;;
         *) group=build ;;
         esac
-        $cross && group=all
-        if [ -f "$f" ]; then
-            use "$group" "$f" "found by the configuration of $name ($key)"
-        elif [ -d "$f" ] && [[ $key == *_DIR ]]; then
-            for g in "$f"/*.cmake; do [ -f "$g" ] && use "$group" "$g" "found by the configuration of $name ($key)"; done
-        fi
+        $test_only && group=all
+        case $f in *.so | *.so.* | *.a | *.dll | *.lib) continue ;; esac
+        if [ -f "$f" ] && [ -x "$f" ]; then use "$group" "$f" "found by the configuration of $name ($key)"; fi
     done
 
     local cxx target
     cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$dir/CMakeCache.txt")
-    # Link lines: absolute paths, and -lNAME as the compiler finds it.
+    # Link lines: the libraries by absolute path, and -lNAME as the compiler
+    # finds it.
     {
         find "$dir" -name link.txt -path '*/CMakeFiles/*' | while read -r f; do
             target=${f%/link.txt}; target=${target##*/}; target=${target%.dir}
-            tr ' ' '\n' <"$f" | sed "s|^|${f#"$dir/"}\t$target\t|"
+            # The first word runs the compiler or the archiver: not a library.
+            awk -v where="${f#"$dir/"}" -v target="$target" \
+                '{ for (i = 2; i <= NF; i++) print where "\t" target "\t" $i }' "$f"
         done
         if [ -f "$dir/build.ninja" ]; then
             awk '/^build .*: CXX_EXECUTABLE_LINKER|^build .*: CXX_STATIC_LIBRARY_LINKER/ {
@@ -190,16 +194,16 @@ tree_files() { # DIR
                 "$dir/build.ninja"
         fi
     } | sort -u | while IFS=$'\t' read -r where target word; do
-        case $where in src/* | examples/*) group=build ;; build.ninja) group=all ;; *) group=all ;; esac
-        $cross && group=all
+        case $where in src/* | examples/*) group=build ;; *) group=all ;; esac
+        $test_only && group=all
         case $word in
         -l*)
             for f in "lib${word#-l}.so" "lib${word#-l}.a"; do
                 f=$("$cxx" -print-file-name="$f" 2>/dev/null) || continue
-                [[ $f == /* && -f $f ]] && use "$group" "$f" "linked by $name: $target"
+                if [[ $f == /* && -f $f ]]; then use "$group" "$f" "linked by $name: $target"; fi
             done
             ;;
-        /*) [ -f "$word" ] && use "$group" "$word" "linked by $name: $target" ;;
+        /*) if [ -f "$word" ]; then use "$group" "$word" "linked by $name: $target"; fi ;;
         esac
     done
 
@@ -218,7 +222,7 @@ tree_files() { # DIR
     } | awk -F '\t' '!seen[$2]++' | while IFS=$'\t' read -r where f; do
         where=${where#"$dir/"}
         case $where in src/* | examples/*) group=build ;; *) group=all ;; esac
-        $cross && group=all
+        $test_only && group=all
         use "$group" "${f%:}" "read by $name: ${where%.d}"
     done
 
@@ -229,18 +233,44 @@ tree_files() { # DIR
         done
     fi
 }
+own_dirs="$root/ $mingw_cache/"
 for dir in "$@"; do
     [ -f "$dir/CMakeCache.txt" ] || continue
-    tree_files "$(cd "$dir" && pwd)"
+    dir=$(cd "$dir" && pwd)
+    own_dirs="$own_dirs $dir/ $(sed -n 's/^CMAKE_HOME_DIRECTORY:[A-Z]*=//p' "$dir/CMakeCache.txt")/"
+    tree_files "$dir"
 done
 
 # ------------------------------------------------------ files to packages --
 
 # The project's own files are not looked up. The build group's uses come
 # first, so that a fault names what the program's own build needs.
-awk -F '\t' -v root="$root" -v cache="$mingw_cache" '
-    index($2, root "/") != 1 && index($2, cache "/") != 1 && $2 !~ /^\/(tmp|proc|dev)\//' "$used" |
+awk -F '\t' -v own="$own_dirs" '
+    BEGIN { n = split(own, dirs, " ") }
+    {
+        for (i = 1; i <= n; i++) if (index($2, dirs[i]) == 1) next
+        if ($2 !~ /^\/(tmp|proc|dev)\//) print
+    }' "$used" |
     sort -u | sort -s -t "$(printf '\t')" -k1,1r >"$used.system"
+# A program outside the system's directories (a user's own installation
+# that comes first on this machine's PATH, like a python3 of pyenv) is judged
+# by the program of the same name that a fresh machine's PATH finds.
+awk -F '\t' '$2 !~ /^\/(usr\/(bin|sbin|lib|lib64|libexec|include|share|src|x86_64-w64-mingw32)|bin|sbin|lib|lib64|etc)\//' \
+    "$used.system" | while IFS=$'\t' read -r group f what; do
+    [ -x "$f" ] || continue
+    for d in /usr/sbin /usr/bin /sbin /bin; do
+        if [ -x "$d/${f##*/}" ]; then
+            printf '%s\t%s\t%s\n' "$group" "$d/${f##*/}" "$what, as $f here"
+            break
+        fi
+    done
+done >"$used.instead"
+if [ -s "$used.instead" ]; then
+    awk -F '\t' 'NR == FNR { seen[$3] = 1; next } !(($3 ", as " $2 " here") in seen)' \
+        "$used.instead" "$used.system" | cat - "$used.instead" >"$used.both"
+    mv "$used.both" "$used.system"
+fi
+
 # A path as written (with ".." taken out, links kept: the symbolic link
 # libz.so is zlib1g-dev's, its target zlib1g's), then with every link
 # resolved; each also in its other spelling on a merged /usr (/lib and
