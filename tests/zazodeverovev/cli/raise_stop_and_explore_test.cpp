@@ -39,12 +39,16 @@ TEST(RaiseStopAndExploreTest, StopsInTheCommandWithTestValue) {
         EXPECT_TRUE(where.filename->ends_with("raise_stop_and_explore.cpp"));
         EXPECT_EQ(where.line_no, line_of("throw Core::Inspect::StopAndExplore("));
         EXPECT_EQ(stop.context().locals.at("test_value"), Core::Value(123));
-        // The function shows where it is defined.
+        // The function shows where it is defined (on Windows it is named by
+        // its address).
         ASSERT_TRUE(stop.context().globals.contains("test_func"));
-        EXPECT_EQ(Core::repr(stop.context().globals.at("test_func")),
-                  "<function zazodeverovev.cli.test_func "
-                  "(src/zazodeverovev/cli/raise_stop_and_explore.cpp:" +
-                      std::to_string(line_of("void test_func()")) + ")>");
+        const std::string test_func = Core::repr(stop.context().globals.at("test_func"));
+        EXPECT_TRUE(test_func.ends_with(" (src/zazodeverovev/cli/raise_stop_and_explore.cpp:" +
+                                        std::to_string(line_of("void test_func()")) + ")>"))
+            << test_func;
+#ifndef _WIN32
+        EXPECT_TRUE(test_func.starts_with("<function zazodeverovev.cli.test_func (")) << test_func;
+#endif
     }
     EXPECT_EQ(out.text(),
               "Run this command under a debugger that stops where exceptions are thrown (gdb: "
