@@ -1,11 +1,11 @@
 #pragma once
-/// `class_name`: the qualified name of a type for messages, its enclosing
-/// scope in dotted form and its own name ("zazodeverovev.impl.Manifest");
-/// built-in types and the standard library's types by their name alone
-/// ("int", "basic_string<char, ...>").
+/// `class_name`: the qualified name of a type for messages, the module that
+/// declares it and its own name; built-in types and the standard library's
+/// types by their name alone ("int", "basic_string<char, ...>").
 ///
-/// A type may name the module that declares it with a static member
-/// `class_module`:
+/// The module is the type's enclosing scope in dotted form ("ns.impl.Thing"
+/// for `ns::impl::Thing`) unless the type names the module (its header's
+/// path) with a static member `class_module`, as the program's records do:
 ///
 ///     struct Manifest {
 ///         static constexpr std::string_view class_module = "zazodeverovev.impl.manifest";

@@ -6,6 +6,7 @@
 
 #include "Core/TextTools/utf8.hpp"
 #include "Core/iso_datetime.hpp"
+#include "Core/uuid.hpp"
 
 namespace Core::json {
 
@@ -138,6 +139,9 @@ class Writer {
             case ValueKind::DateTime:
                 out += '"' + iso_datetime(v.as_datetime(), 'T') + '"';
                 break;
+            case ValueKind::Uuid:
+                out += '"' + uuid_text(v.as_uuid()) + '"';
+                break;
             case ValueKind::Mapping:
                 write_mapping(v.as_mapping(), level);
                 break;
@@ -207,6 +211,8 @@ class Writer {
                 return iso_date(key.as_date());
             case ValueKind::DateTime:
                 return iso_datetime(key.as_datetime(), 'T');
+            case ValueKind::Uuid:
+                return uuid_text(key.as_uuid());
             case ValueKind::Null:
                 return "null";
             case ValueKind::Bool:

@@ -5,7 +5,8 @@
 ///     json::dumps(Mapping{{"a", Decimal{"0.10"}}});  // "{\n    \"a\": 0.10\n}"
 ///     json::loads("[1, 1.50]");                      // [1, Decimal('1.50')]
 ///
-/// Writing turns paths into their text, dates into YYYY-MM-DD, date-times into
+/// Writing turns paths into their text, UUIDs into their hyphenated form
+/// ("12345678-1234-5678-1234-567812345678"), dates into YYYY-MM-DD, date-times into
 /// their ISO 8601 form with "T" (the fraction of a second only when not zero,
 /// the UTC offset when there is one), and tuples and sets into arrays. By
 /// default it indents by four spaces and writes non-ASCII characters as they

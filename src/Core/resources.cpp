@@ -68,10 +68,14 @@ void gather(const std::filesystem::path& root, const std::filesystem::path& dir,
 
 }  // namespace
 
-std::filesystem::path get_resource_path(std::string_view name) {
+std::filesystem::path get_program_dir() {
     std::filesystem::path program = process_program_path();
     if (!program.has_parent_path()) program = detail::running_executable();
-    return program.parent_path() / Platform::path_from_text(name);
+    return program.parent_path();
+}
+
+std::filesystem::path get_resource_path(std::string_view name) {
+    return get_program_dir() / Platform::path_from_text(name);
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {

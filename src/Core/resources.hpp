@@ -2,6 +2,7 @@
 /// Where the program's resources lie, and lists of files to ship (which
 /// file goes into which directory of the shipped package).
 ///
+///     get_program_dir();                   // "<directory of the program>"
 ///     get_resource_path(".veruvizaver");   // "<directory of the program>/.veruvizaver"
 ///     Toc toc = files_placed_in(gather_files("build/bin", "*.dll"), RelPath("bin"));
 ///     write_toc_file(toc, "files.json");   // [["build/bin/a.dll", "bin"], ...]
@@ -14,11 +15,15 @@
 
 namespace Core::resources {
 
-/// The resource root: the directory of the program file joined with `name`.
-/// The program file is the one named by the process's first command-line
-/// argument, not made absolute and with links not resolved; when that
-/// argument has no directory part (the program was found on the search
-/// path) or was not recorded, the running executable's own location.
+/// The directory of the program file. The program file is the one named by
+/// the process's first command-line argument, not made absolute and with
+/// links not resolved; when that argument has no directory part (the
+/// program was found on the search path) or was not recorded, the running
+/// executable's own location.
+std::filesystem::path get_program_dir();
+
+/// The resource root: the directory of the program file (`get_program_dir`)
+/// joined with `name`.
 std::filesystem::path get_resource_path(std::string_view name);
 
 /// One file to ship: its source path and the directory, relative to the

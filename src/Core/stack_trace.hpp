@@ -37,6 +37,8 @@ class StackTrace {
     static StackTrace capture(int skip = 0);
 
     bool empty() const noexcept { return frames_.empty(); }
+    /// The return address of each call, innermost first.
+    const std::vector<void*>& return_addresses() const noexcept { return frames_; }
     /// The trace as `format_stack_frames` lays it out; `failure_type` names
     /// the failure that the trace was captured for, if any.
     std::string to_string(std::string_view failure_type = {}) const;

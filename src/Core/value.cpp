@@ -15,6 +15,7 @@
 #include "Core/TextTools/utf8.hpp"
 #include "Core/error.hpp"
 #include "Core/iso_datetime.hpp"
+#include "Core/uuid.hpp"
 
 namespace Core {
 
@@ -308,6 +309,8 @@ std::string repr_of(const Value& v) {
                 return datetime_repr(x);
             } else if constexpr (std::is_same_v<T, Time>) {
                 return time_repr(x);
+            } else if constexpr (std::is_same_v<T, Uuid>) {
+                return "UUID('" + uuid_text(x) + "')";
             } else if constexpr (std::is_same_v<T, Mapping>) {
                 return mapping_repr(x);
             } else if constexpr (std::is_same_v<T, Sequence>) {
@@ -345,6 +348,8 @@ const char* kind_name(ValueKind k) {
             return "datetime";
         case ValueKind::Time:
             return "time";
+        case ValueKind::Uuid:
+            return "UUID";
         case ValueKind::Mapping:
             return "dict";
         case ValueKind::Sequence:
@@ -538,6 +543,7 @@ const DateTime& Value::as_datetime() const {
     return get_as<DateTime>(data_, kind(), ValueKind::DateTime);
 }
 const Time& Value::as_time() const { return get_as<Time>(data_, kind(), ValueKind::Time); }
+const Uuid& Value::as_uuid() const { return get_as<Uuid>(data_, kind(), ValueKind::Uuid); }
 const Mapping& Value::as_mapping() const {
     return get_as<Mapping>(data_, kind(), ValueKind::Mapping);
 }
@@ -649,6 +655,7 @@ size_t hash_value(const Value& v) {
         case ValueKind::Date:
         case ValueKind::DateTime:
         case ValueKind::Time:
+        case ValueKind::Uuid:
             return std::hash<std::string>{}(to_string(v));
         case ValueKind::Mapping: {
             size_t h = 0x64696374;
@@ -735,6 +742,8 @@ std::string to_string(const Value& v) {
             return iso_datetime(v.as_datetime(), ' ');
         case ValueKind::Time:
             return iso_time(v.as_time());
+        case ValueKind::Uuid:
+            return uuid_text(v.as_uuid());
         case ValueKind::Object:
             return v.as_object().text;
         default:

@@ -4,7 +4,7 @@
 /// hidden before display are values of this type.
 ///
 /// A value is one of: null (the absent value), bool, integer, float, exact
-/// decimal, text, path, date, date-time, time, mapping (insertion-ordered,
+/// decimal, text, path, date, date-time, time, UUID, mapping (insertion-ordered,
 /// any scalar key), sequence (list, tuple or set), record (a type name with
 /// ordered fields) or an opaque object (a type name with a text form and a
 /// representation). Any value may in addition be confidential: it behaves as
@@ -14,6 +14,7 @@
 ///     repr(v);       // "{'a': 1, 'b': [1.5, 'x']}"
 ///     to_string(v);  // same: a container's text form is its representation
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -40,6 +41,7 @@ enum class ValueKind {
     Date,
     DateTime,
     Time,
+    Uuid,
     Mapping,
     Sequence,
     Record,
@@ -78,6 +80,13 @@ struct DateTime {
     Core::Date date;
     Core::Time time;
     friend bool operator==(const DateTime&, const DateTime&) = default;
+};
+
+/// A universally unique identifier: its 16 bytes in the order of its text
+/// form. `Core/uuid.hpp` reads and writes that form.
+struct Uuid {
+    std::array<std::uint8_t, 16> bytes{};
+    friend bool operator==(const Uuid&, const Uuid&) = default;
 };
 
 /// What a container is besides its entries: plain, or a special kind (the
@@ -216,7 +225,7 @@ class Value {
   public:
     using Storage =
         std::variant<std::monostate, bool, int64_t, double, Decimal, std::string, PathValue, Date,
-                     DateTime, Time, Mapping, Sequence, Record, Object>;
+                     DateTime, Time, Uuid, Mapping, Sequence, Record, Object>;
 
     Value() noexcept = default;
     Value(std::nullptr_t) noexcept {}
@@ -236,6 +245,7 @@ class Value {
     Value(Date d) : data_(d) {}
     Value(DateTime d) : data_(d) {}
     Value(Time t) : data_(t) {}
+    Value(Uuid u) : data_(u) {}
     Value(Mapping m) : data_(std::move(m)) {}
     Value(Sequence s) : data_(std::move(s)) {}
     Value(Record r) : data_(std::move(r)) {}
@@ -266,6 +276,7 @@ class Value {
     const Date& as_date() const;
     const DateTime& as_datetime() const;
     const Time& as_time() const;
+    const Uuid& as_uuid() const;
     const Mapping& as_mapping() const;
     Mapping& as_mapping();
     const Sequence& as_sequence() const;
@@ -321,13 +332,14 @@ inline Sequence::iterator Sequence::end() noexcept { return items_.end(); }
 size_t hash_value(const Value& v);
 
 /// The kind's name for messages: "None", "bool", "int", "float", "Decimal",
-/// "str", "Path", "date", "datetime", "time", "dict", "list"/"tuple"/"set",
-/// a record's type name, an object's type name.
+/// "str", "Path", "date", "datetime", "time", "UUID", "dict",
+/// "list"/"tuple"/"set", a record's type name, an object's type name.
 std::string type_name(const Value& v);
 
 /// Text form: a text is itself, a path its text, null "None", a bool
 /// "True"/"False", numbers as the dynamic language prints them ("1.0",
 /// "1e+16", "inf"), dates in ISO form ("2024-01-02", "2024-01-02 03:04:05+01:00"),
+/// a UUID in its hyphenated form ("12345678-1234-5678-1234-567812345678"),
 /// a container, record or object its representation.
 std::string to_string(const Value& v);
 
@@ -337,7 +349,8 @@ std::string to_string(const Value& v);
 /// double quote goes between double quotes. Containers as `{'a': 1}`,
 /// `[1, 2]`, `(1,)`, `{1, 2}`; records as `Name(a=1, b='x')`; paths as
 /// `PosixPath('a/b')` / `WindowsPath('a/b')`; decimals as `Decimal('1.5')`;
-/// dates as `datetime.date(2024, 1, 2)`.
+/// dates as `datetime.date(2024, 1, 2)`; UUIDs as
+/// `UUID('12345678-1234-5678-1234-567812345678')`.
 std::string repr(const Value& v);
 /// The representation of a text alone.
 std::string repr(std::string_view text);

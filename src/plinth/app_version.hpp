@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "Core/structuring/converter.hpp"
@@ -12,6 +13,9 @@
 namespace plinth {
 
 struct AppVersion {
+    /// The module that declares the type, for `Core::class_name`.
+    static constexpr std::string_view class_module = "plinth.app_version";
+
     std::int64_t major = 0;
     std::int64_t minor = 0;
     std::optional<std::string> patch;

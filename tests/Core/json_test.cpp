@@ -6,6 +6,8 @@
 #include <limits>
 #include <sstream>
 
+#include "Core/uuid.hpp"
+
 namespace Core::json {
 namespace {
 
@@ -49,6 +51,9 @@ TEST(JsonTest, Dumps) {
         {"path", Mapping{{"p", PathValue{"a/b", PathFlavour::Posix}}}, ONE_LINE,
          "{\"p\": \"a/b\"}"},
         {"date", Date{2023, 5, 7}, {}, "\"2023-05-07\""},
+        {"UUID in its hyphenated form",
+         Sequence{parse_uuid("urn:uuid:0123456789ABCDEF0123456789abcdef")}, ONE_LINE,
+         "[\"01234567-89ab-cdef-0123-456789abcdef\"]"},
         {"date-time without zone", dt(0, std::nullopt), {}, "\"2023-05-17T14:03:22\""},
         {"date-time with microseconds", dt(5, 0), {}, "\"2023-05-17T14:03:22.000005+00:00\""},
         {"date-time east", dt(123456, 7200), {}, "\"2023-05-17T14:03:22.123456+02:00\""},
@@ -82,10 +87,11 @@ TEST(JsonTest, Dumps) {
                  {true, "b"},
                  {nullptr, "n"},
                  {Date{2000, 1, 2}, "d"},
-                 {PathValue{"x\\y", PathFlavour::Windows}, "p"}},
+                 {PathValue{"x\\y", PathFlavour::Windows}, "p"},
+                 {Uuid{}, "u"}},
          ONE_LINE,
          "{\"1\": \"i\", \"1.5\": \"f\", \"true\": \"b\", \"null\": \"n\", \"2000-01-02\": \"d\", "
-         "\"x\\\\y\": \"p\"}"},
+         "\"x\\\\y\": \"p\", \"00000000-0000-0000-0000-000000000000\": \"u\"}"},
         {"non-ASCII key escaped", Mapping{{"\xC3\xA9", 1}}, ASCII, "{\"\\u00e9\": 1}"},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include "Core/error.hpp"
 #include "Core/json.hpp"
 #include "Core/process_arguments.hpp"
+#include "support/process_arguments.hpp"
 #include "zazodeverovev/test_support.hpp"
 
 namespace Core::resources {
@@ -15,26 +16,11 @@ namespace fs = std::filesystem;
 using FileTools::RelPath;
 using zazodeverovev::test_support::TempDir;
 
-/// Puts the recorded command line back when the test ends.
-class KeepProcessArguments {
-  public:
-    KeepProcessArguments() : words_{process_program_path()} {
-        words_.insert(words_.end(), process_arguments().begin(), process_arguments().end());
-    }
-    ~KeepProcessArguments() {
-        std::vector<const char*> argv;
-        for (const auto& w : words_) argv.push_back(w.c_str());
-        set_process_arguments(static_cast<int>(argv.size()), argv.data());
-    }
-
-  private:
-    std::vector<std::string> words_;
-};
-
 TEST(GetResourcePath, BesideTheProgramAsStarted) {
-    KeepProcessArguments keep;
+    test_support::KeepProcessArguments keep;
     const char* relative[] = {"tools/bin/veruvizaver", "x"};
     set_process_arguments(2, relative);
+    EXPECT_EQ(get_program_dir(), fs::path("tools/bin"));
     EXPECT_EQ(get_resource_path(".veruvizaver"), fs::path("tools/bin/.veruvizaver"));
     // Found on the search path: the running executable's own directory.
     const char* bare[] = {"veruvizaver"};
@@ -43,6 +29,7 @@ TEST(GetResourcePath, BesideTheProgramAsStarted) {
     EXPECT_TRUE(found.is_absolute()) << found;
     EXPECT_EQ(found.filename(), ".veruvizaver");
     EXPECT_TRUE(fs::exists(found.parent_path()));
+    EXPECT_EQ(get_program_dir(), found.parent_path());
 }
 
 TEST(WildcardMatch, Table) {

@@ -7,9 +7,14 @@
 #include <limits>
 
 #include "Core/error.hpp"
+#include "Core/uuid.hpp"
 
 namespace Core {
 namespace {
+
+// 12345678-9abc-def0-0123-456789abcdef
+const Uuid SAMPLE_UUID{{0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0, 0x01, 0x23, 0x45, 0x67,
+                        0x89, 0xab, 0xcd, 0xef}};
 
 struct ReprCase {
     Value value;
@@ -66,6 +71,10 @@ TEST(ValueTest, ReprAndTextForm) {
          "tzinfo=datetime.timezone(datetime.timedelta(days=-1, seconds=66600)))",
          "23:59:00-05:30"},
         {naive, "datetime.time(3, 4, 5)", "03:04:05"},
+        {SAMPLE_UUID, "UUID('12345678-9abc-def0-0123-456789abcdef')",
+         "12345678-9abc-def0-0123-456789abcdef"},
+        {Uuid{}, "UUID('00000000-0000-0000-0000-000000000000')",
+         "00000000-0000-0000-0000-000000000000"},
         {Mapping{}, "{}", "{}"},
         {Mapping{{"a", 1}, {2, Sequence{1.5, "x"}}, {Value(), true}},
          "{'a': 1, 2: [1.5, 'x'], None: True}", "{'a': 1, 2: [1.5, 'x'], None: True}"},
@@ -131,6 +140,9 @@ TEST(ValueTest, EqualityAndHashAgree) {
         {Mapping{{"a", 1}}, Mapping{{"a", 2}}, false},
         {Record{"R", {{"x", 1}}}, Record{"S", {{"x", 1}}}, false},
         {PathValue{"a"}, PathValue{"a", PathFlavour::Windows}, false},
+        {SAMPLE_UUID, parse_uuid("12345678-9ABC-DEF0-0123-456789ABCDEF"), true},
+        {SAMPLE_UUID, Uuid{}, false},
+        {SAMPLE_UUID, "12345678-9abc-def0-0123-456789abcdef", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(repr(c.a) + " vs " + repr(c.b));
@@ -158,6 +170,7 @@ TEST(ValueTest, TruthFollowsTheDynamicLanguage) {
         {Decimal{"0.1"}, true},
         {PathValue{""}, true},
         {Time{}, true},
+        {Uuid{}, true},
     };
     for (const auto& [v, truth] : cases) {
         SCOPED_TRACE(repr(v));
@@ -197,6 +210,7 @@ TEST(ValueTest, TypeNames) {
         {special, "ConfigDict"},
         {Sequence({}, SequenceKind::Tuple), "tuple"},
         {Record{"Point", {}}, "Point"},
+        {SAMPLE_UUID, "UUID"},
     };
     for (const auto& [v, name] : cases) EXPECT_EQ(type_name(v), name);
 }

@@ -131,13 +131,16 @@ std::optional<NodeType> node_type(const Value* value) noexcept {
 
 std::string format_path(const CfgPath& path) {
     std::string text;
+    bool first = true;
     for (const Value& item : path) {
+        // Every text item but the first gets its dot, even after an empty one.
         if (item.is_text()) {
-            if (!text.empty()) text += '.';
+            if (!first) text += '.';
             text += item.as_text();
         } else {
             text += "[" + to_string(item) + "]";
         }
+        first = false;
     }
     return text;
 }

@@ -38,7 +38,9 @@ NodeType node_type(const Value& value) noexcept;
 std::optional<NodeType> node_type(const Value* value) noexcept;
 
 /// The path as text: "handlers.console.filters[0]", "[2].name"; a text item
-/// joined with ".", any other item as its text form in brackets.
+/// as it is when it comes first and after a "." otherwise (so an empty first
+/// key shows: "", "a" gives ".a"), any other item as its text form in
+/// brackets.
 std::string format_path(const CfgPath& path);
 
 /// A source table that does not match the configuration; `entries` are the

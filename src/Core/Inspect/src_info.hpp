@@ -38,23 +38,34 @@ std::string to_string(const SrcInfo& info);
 
 /// The place in the running code given by `where`: the calling function by
 /// default. A function that reports on behalf of its caller takes a
-/// `std::source_location` default argument itself and passes it on. With
-/// `at_func_def` the line is left out, as the location of a function's
-/// definition is not known from a place inside it.
+/// `std::source_location` default argument itself and passes it on; `where`
+/// must then lie in a function that is running on the calling thread.
+///
+/// With `at_func_def` the line is the first line of the function's
+/// definition, as the program's line tables give it: the line of the
+/// function's first instruction, which is the line of its opening brace, or,
+/// in optimised code that sets nothing up for the body, the line of the
+/// body's first statement. It is absent where the tables cannot tell: a
+/// program without line tables, a function whose code was inlined into its
+/// caller at that place, or one that made its call to `call_src_info` the last
+/// thing it does (a tail call leaves no frame of its own on the stack).
 SrcInfo call_src_info(bool at_func_def = false,
                       std::source_location where = std::source_location::current());
 
 namespace detail {
-/// The declaration of the function at `address`, from its symbol name when
-/// the platform can find it.
+/// The declaration of the function at `address`: its name from its symbol
+/// when the platform can find it, its file and first line from the
+/// program's line tables when they cover it.
 SrcInfo function_address_src_info(const void* address);
 /// The declaration of a callable object of the given type (lambdas,
 /// function objects).
 SrcInfo callable_type_src_info(const std::type_info& type);
 }  // namespace detail
 
-/// The declaration of a function: its own name and enclosing scope. The
-/// source file and line are not kept in the program, so they stay absent.
+/// The declaration of a function: its own name and enclosing scope, and the
+/// source file and first line of its definition as `call_src_info` gives
+/// them with `at_func_def` (absent where the program's line tables do not
+/// cover the function).
 template <class R, class... Args>
 SrcInfo func_decl_src_info(R (*function)(Args...)) {
     return detail::function_address_src_info(reinterpret_cast<const void*>(function));
@@ -70,7 +81,8 @@ SrcInfo func_decl_src_info(const std::function<R(Args...)>& function) {
     return detail::callable_type_src_info(function.target_type());
 }
 
-/// The declaration of a lambda or function object, by its type.
+/// The declaration of a lambda or function object, by its type; the file and
+/// line stay absent, as a type has no address in the line tables.
 template <class F>
 requires(!std::is_pointer_v<F>) SrcInfo func_decl_src_info(const F&) {
     return detail::callable_type_src_info(typeid(F));

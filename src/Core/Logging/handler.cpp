@@ -1,6 +1,5 @@
 #include "Core/Logging/handler.hpp"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 
@@ -9,6 +8,7 @@
 #include "Core/Logging/log_files.hpp"
 #include "Core/Logging/log_record.hpp"
 #include "Core/Logging/platform.hpp"
+#include "Core/Platform/codecs.hpp"
 #include "Core/console_stream.hpp"
 #include "Core/error.hpp"
 
@@ -169,8 +169,23 @@ struct FileStream::File {
     std::FILE* handle = nullptr;
 };
 
-FileStream::FileStream(std::string filename, std::string_view mode)
+namespace {
+
+// The encoder for text written in `encoding`; null when the text needs none.
+std::unique_ptr<const Platform::TextEncoder> encoder_for(
+    const std::optional<std::string>& encoding) {
+    if (!encoding) return nullptr;
+    auto encoder = std::make_unique<const Platform::TextEncoder>(*encoding);
+    if (encoder->name() == "utf-8") return nullptr;
+    return encoder;
+}
+
+}  // namespace
+
+FileStream::FileStream(std::string filename, std::string_view mode,
+                       const std::optional<std::string>& encoding)
     : filename_(std::move(filename)), file_(std::make_unique<File>()) {
+    encoder_ = encoder_for(encoding);
     file_->handle = detail::open_file(filename_, detail::stdio_write_mode(mode).c_str());
     if (!file_->handle) throw OSError::from_errno(errno, filename_);
     if (std::fseek(file_->handle, 0, SEEK_END) == 0) {
@@ -183,9 +198,20 @@ FileStream::~FileStream() { close(); }
 
 void FileStream::write(std::string_view text) {
     if (!file_->handle) throw ValueError("I/O operation on closed file.");
+    std::string encoded;
+    if (encoder_) {
+        if (position_ == 0) encoded = encoder_->stream_start();
+        encoded += encoder_->encode(text);
+        text = encoded;
+    }
     if (std::fwrite(text.data(), 1, text.size(), file_->handle) != text.size())
         throw OSError::from_errno(errno, filename_);
     position_ += text.size();
+}
+
+std::uint64_t FileStream::size_in_file(std::string_view text) const {
+    if (!encoder_) return text.size();
+    return (position_ == 0 ? encoder_->stream_start().size() : 0) + encoder_->encode(text).size();
 }
 
 void FileStream::flush() {
@@ -207,19 +233,13 @@ FileHandler::FileHandler(std::string filename, Options options)
       base_filename_(detail::absolute_path(filename)),
       options_(std::move(options)) {
     stream_.reset();
-    if (options_.encoding) {
-        std::string e;
-        for (char c : *options_.encoding)
-            if (c != '-' && c != '_')
-                e += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (e != "utf8")
-            throw ValueError("unsupported log file encoding " + repr(*options_.encoding));
-    }
+    // An unknown encoding fails here, also with `delay`, not at a record.
+    if (options_.encoding) (void)Platform::TextEncoder(*options_.encoding);
     if (!options_.delay) stream_ = open();
 }
 
 std::shared_ptr<LogStream> FileHandler::open() {
-    return std::make_shared<FileStream>(base_filename_, options_.mode);
+    return std::make_shared<FileStream>(base_filename_, options_.mode, options_.encoding);
 }
 
 bool FileHandler::ready_for_record() {

@@ -20,6 +20,10 @@
 #include "Core/Logging/levels.hpp"
 #include "Core/Logging/snapshot_list.hpp"
 
+namespace Core::Platform {
+class TextEncoder;
+}
+
 namespace Core::Logging {
 
 class Filter;
@@ -128,7 +132,13 @@ class FileStream : public LogStream {
   public:
     /// Opens `filename` with the mode "a" (append), "w" (truncate) or "x"
     /// (create new), each optionally with "b" or "t"; fails with OSError.
-    FileStream(std::string filename, std::string_view mode);
+    /// Text is written in `encoding` (any name of the registry of
+    /// Core/Platform/codecs), a character that it cannot hold as "?"; a file
+    /// that starts empty gets the encoding's byte order mark first, if it has
+    /// one. Absent or UTF-8: the text as it is. Fails with LookupError for an
+    /// encoding the registry does not know.
+    FileStream(std::string filename, std::string_view mode,
+               const std::optional<std::string>& encoding = std::nullopt);
     ~FileStream() override;
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
@@ -140,6 +150,8 @@ class FileStream : public LogStream {
     /// opened for appending, plus every byte written since. Kept in memory,
     /// so it costs no system call.
     std::uint64_t tell() const noexcept { return position_; }
+    /// The number of bytes that writing `text` would add to the file.
+    std::uint64_t size_in_file(std::string_view text) const;
     void close() override;
 
   private:
@@ -147,6 +159,7 @@ class FileStream : public LogStream {
     struct File;
     std::unique_ptr<File> file_;
     std::uint64_t position_ = 0;
+    std::unique_ptr<const Platform::TextEncoder> encoder_;  // null: UTF-8 as given
 };
 
 /// A stream handler that writes to a file, opened on construction or, with
@@ -157,13 +170,13 @@ class FileHandler : public StreamHandler {
   public:
     struct Options {
         std::string mode = "a";
-        /// Absent or a name of UTF-8 ("utf-8", "utf8"); others are refused.
+        /// The file's encoding (see `FileStream`); absent: UTF-8.
         std::optional<std::string> encoding{};
         bool delay = false;
     };
 
     /// Fails with OSError when the file cannot be opened, and with
-    /// ValueError for an encoding other than UTF-8.
+    /// LookupError for an encoding that the registry does not know.
     explicit FileHandler(std::string filename, Options options);
     explicit FileHandler(std::string filename) : FileHandler(std::move(filename), Options{}) {}
 

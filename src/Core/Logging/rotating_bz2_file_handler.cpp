@@ -43,7 +43,7 @@ std::shared_ptr<Handler> RotatingBz2FileHandler::from_config(FactoryArgs& args) 
 
 std::shared_ptr<LogStream> RotatingBz2FileHandler::open() {
     if (!plain_) {
-        plain_ = std::make_shared<FileStream>(plain_filename_, plain_mode_);
+        plain_ = std::make_shared<FileStream>(plain_filename_, plain_mode_, options_.encoding);
         // Opened again only after a rollover has deleted it or after `close`:
         // "w" must not empty it then.
         plain_mode_ = "a";
@@ -71,7 +71,8 @@ void RotatingBz2FileHandler::write_formatted(std::string text) {
     text += '\n';
     stream_->write(text);
     stream_->flush();
-    if (!plain_) plain_ = std::make_shared<FileStream>(plain_filename_, plain_mode_);
+    if (!plain_)
+        plain_ = std::make_shared<FileStream>(plain_filename_, plain_mode_, options_.encoding);
     plain_->write(text);
     plain_->flush();
 }

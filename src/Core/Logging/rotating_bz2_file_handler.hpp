@@ -3,10 +3,12 @@
 /// documents name as "Core.Logging.RotatingBz2FileHandler". Every record
 /// goes to two files:
 ///
-/// - the plain file `filename`: the records since the last rollover,
-///   current after every record;
+/// - the plain file `filename`: the records since the last rollover in the
+///   handler's `encoding` (see `FileStream`; UTF-8 when absent), current
+///   after every record;
 /// - the compressed file `filename` + ".bz2": the same records as bzip2
-///   data (level 9) of UTF-8 text, complete once the file is closed.
+///   data (level 9) of UTF-8 text whatever `encoding` says, complete once
+///   the file is closed.
 ///
 /// A rollover deletes the plain file and makes the compressed file the
 /// newest backup, "x.log.bz2.1.bz2" (then ".2.bz2" and so on, up to

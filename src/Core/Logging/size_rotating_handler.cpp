@@ -41,7 +41,9 @@ bool SizeRotatingHandler::shouldRollover(const LogRecord&, std::string_view text
     if (max_bytes_ <= 0 || backup_count_ <= 0) return false;
     auto* file = dynamic_cast<FileStream*>(stream_.get());
     if (!file || file->tell() == 0) return false;
-    return file->tell() + text.size() + 1 >= static_cast<std::uint64_t>(max_bytes_) && rotatable();
+    return file->tell() + file->size_in_file(text) + file->size_in_file("\n") >=
+               static_cast<std::uint64_t>(max_bytes_) &&
+           rotatable();
 }
 
 void SizeRotatingHandler::doRollover() {

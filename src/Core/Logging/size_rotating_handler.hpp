@@ -47,7 +47,8 @@ class SizeRotatingHandler : public BaseRotatingHandler {
     std::int64_t backupCount() const noexcept { return backup_count_; }
 
     /// Whether the file, when not empty, would reach `maxBytes` with the
-    /// record. An empty file never rolls over, so a record longer than
+    /// record and its line end, counted in bytes of the file's encoding. An
+    /// empty file never rolls over, so a record longer than
     /// `maxBytes` does not push a backup out for nothing.
     bool shouldRollover(const LogRecord& record, std::string_view text) override;
     /// Shifts the backups and makes the file backup 1 (when `backupCount` is

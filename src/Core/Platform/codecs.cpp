@@ -329,7 +329,122 @@ bool take_byte_order_mark(std::string_view& bytes, std::size_t& base, std::strin
     return false;
 }
 
+// ---------------------------------------------------------------------------
+// Encoding
+// ---------------------------------------------------------------------------
+
+// Each character of UTF-8 `text` handed to `put` as its code point, or as -1
+// for a byte that starts no valid sequence.
+template <class Put>
+void for_each_code_point(std::string_view text, Put put) {
+    for (size_t i = 0; i < text.size();) {
+        const TextTools::Decoded c = TextTools::decode_utf8(text, i);
+        put(c.code_point);
+        i += c.length;
+    }
+}
+
+// Characters below `limit` (0x80 for ASCII, 0x100 for Latin-1) as one byte
+// each, others as "?".
+std::string encode_single_bytes(std::string_view text, int32_t limit) {
+    std::string out;
+    out.reserve(text.size());
+    for_each_code_point(
+        text, [&](int32_t cp) { out += cp >= 0 && cp < limit ? static_cast<char>(cp) : '?'; });
+    return out;
+}
+
+// Valid sequences as they are, each byte that starts none as "?".
+std::string encode_utf_8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const TextTools::Decoded c = TextTools::decode_utf8(text, i);
+        if (c.code_point < 0) {
+            out += '?';
+        } else {
+            out.append(text.substr(i, c.length));
+        }
+        i += c.length;
+    }
+    return out;
+}
+
+// UTF-16 or UTF-32 units of `unit_bytes` bytes each in the given byte order;
+// characters beyond U+FFFF as surrogate pairs in UTF-16.
+std::string encode_units(std::string_view text, int unit_bytes, bool big_endian) {
+    std::string out;
+    out.reserve(text.size() * static_cast<size_t>(unit_bytes));
+    auto put = [&](uint32_t unit) {
+        for (int k = 0; k < unit_bytes; ++k) {
+            const int shift = 8 * (big_endian ? unit_bytes - 1 - k : k);
+            out += static_cast<char>((unit >> shift) & 0xFF);
+        }
+    };
+    for_each_code_point(text, [&](int32_t code_point) {
+        const uint32_t cp = code_point < 0 ? uint32_t{'?'} : static_cast<uint32_t>(code_point);
+        if (unit_bytes == 2 && cp > 0xFFFF) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
+    });
+    return out;
+}
+
 }  // namespace
+
+TextEncoder::TextEncoder(std::string_view codec) {
+    const Entry* entry = find_entry(codec);
+    if (entry == nullptr) throw LookupError("unknown encoding: " + repr(codec));
+    entry_ = static_cast<std::size_t>(entry - REGISTRY);
+}
+
+std::string_view TextEncoder::name() const noexcept { return REGISTRY[entry_].name; }
+
+std::string_view TextEncoder::stream_start() const noexcept {
+    using namespace std::string_view_literals;
+    switch (REGISTRY[entry_].kind) {
+        case Kind::utf_8_sig:
+            return "\xEF\xBB\xBF"sv;
+        case Kind::utf_16:
+            return "\xFF\xFE"sv;
+        case Kind::utf_32:
+            return "\xFF\xFE\x00\x00"sv;
+        default:
+            return {};
+    }
+}
+
+std::string TextEncoder::encode(std::string_view text) const {
+    const Entry& entry = REGISTRY[entry_];
+    switch (entry.kind) {
+        case Kind::ascii:
+            return encode_single_bytes(text, 0x80);
+        case Kind::latin_1:
+            return encode_single_bytes(text, 0x100);
+        case Kind::utf_8:
+        case Kind::utf_8_sig:
+            return encode_utf_8(text);
+        case Kind::utf_16:
+        case Kind::utf_16_le:
+            return encode_units(text, 2, false);
+        case Kind::utf_16_be:
+            return encode_units(text, 2, true);
+        case Kind::utf_32:
+        case Kind::utf_32_le:
+            return encode_units(text, 4, false);
+        case Kind::utf_32_be:
+            return encode_units(text, 4, true);
+        case Kind::code_page:
+            break;
+    }
+    std::string out;
+    out.reserve(text.size());
+    detail::encode_code_page(entry.page, text, out);
+    return out;
+}
 
 std::optional<std::string_view> canonical_codec_name(std::string_view name) {
     const Entry* entry = find_entry(name);

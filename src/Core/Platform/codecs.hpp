@@ -1,15 +1,18 @@
 #pragma once
 /// The registry of text encodings: names and their aliases mapped to one
-/// canonical name each, and decoding of bytes into UTF-8 text.
+/// canonical name each, decoding of bytes into UTF-8 text and encoding of
+/// UTF-8 text into bytes.
 ///
 ///     canonical_codec_name("UTF8");          // "utf-8"
 ///     canonical_codec_name("Windows-1250");  // "cp1250"
 ///     decode("\xb9", "cp1250");              // "ą"
 ///     decode("a\xff", "utf-8");  // CodecError "'utf-8' codec can't decode byte 0xff
 ///                                //   in position 1: invalid start byte"
+///     TextEncoder("latin-1").encode("é€");  // "\xe9?"
 ///
-/// The UTF encodings, ASCII and Latin-1 are decoded here; the code pages go
-/// to the system (iconv on POSIX, MultiByteToWideChar on Windows).
+/// The UTF encodings, ASCII and Latin-1 are decoded and encoded here; the
+/// code pages go to the system (iconv on POSIX, MultiByteToWideChar and
+/// WideCharToMultiByte on Windows).
 
 #include <cstddef>
 #include <optional>
@@ -43,6 +46,29 @@ std::optional<std::string_view> canonical_codec_name(std::string_view name);
 std::string decode(std::string_view bytes, std::string_view codec,
                    DecodeErrors errors = DecodeErrors::strict, std::size_t position_base = 0);
 
+/// Encodes UTF-8 text into one encoding of the registry, piece by piece, as
+/// a text stream such as a log file is written. Encoding never fails: a
+/// character that the encoding cannot hold, and each byte of the text that
+/// starts no valid UTF-8 sequence, becomes "?".
+class TextEncoder {
+  public:
+    /// Fails with LookupError "unknown encoding: {codec!r}" for a name the
+    /// registry does not know.
+    explicit TextEncoder(std::string_view codec);
+
+    /// The encoding's canonical name ("utf-16", "cp1250").
+    std::string_view name() const noexcept;
+    /// The bytes that begin a stream in the encoding, before its first text:
+    /// the byte order mark of "utf-8-sig", "utf-16" and "utf-32" (the last
+    /// two write little-endian), nothing for the others.
+    std::string_view stream_start() const noexcept;
+    /// `text` in the encoding, without the stream's start.
+    std::string encode(std::string_view text) const;
+
+  private:
+    std::size_t entry_;  // in the registry
+};
+
 /// The system's preferred encoding: on POSIX the character set of the
 /// user's locale settings as a canonical name ("utf-8"; the C and POSIX
 /// locales, which report ASCII, give "utf-8"; a character set unknown to the
@@ -73,6 +99,12 @@ struct CodePageFault {
 /// it is. Fails with LookupError when the system lacks the code page.
 std::optional<CodePageFault> decode_code_page(const CodePage& page, std::string_view bytes,
                                               bool replace, std::string& out);
+
+/// Appends UTF-8 `text` in `page` to `out`, each character that the page
+/// does not hold and each byte that starts no valid UTF-8 sequence as "?"
+/// (the code pages of the registry all write ASCII as it is). Fails with
+/// LookupError when the system lacks the code page.
+void encode_code_page(const CodePage& page, std::string_view text, std::string& out);
 
 }  // namespace detail
 

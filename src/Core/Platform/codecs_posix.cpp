@@ -6,18 +6,21 @@
 
 #include "Core/Platform/codecs.hpp"
 #include "Core/TextTools/detail/unicode.hpp"
+#include "Core/TextTools/utf8.hpp"
 #include "Core/error.hpp"
 
 namespace Core::Platform {
 
 namespace {
 
-// An iconv conversion to UTF-8, closed when it goes.
+// An iconv conversion between a code page and UTF-8, closed when it goes.
 class Conversion {
   public:
-    explicit Conversion(const char* from) : cd_(::iconv_open("UTF-8", from)) {
+    /// Between `page` and UTF-8, to UTF-8 unless `to_page`.
+    Conversion(const char* page, bool to_page)
+        : cd_(to_page ? ::iconv_open(page, "UTF-8") : ::iconv_open("UTF-8", page)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw LookupError("the system has no converter for the encoding " + std::string(from));
+            throw LookupError("the system has no converter for the encoding " + std::string(page));
         }
     }
     ~Conversion() { ::iconv_close(cd_); }
@@ -41,7 +44,7 @@ namespace detail {
 
 std::optional<CodePageFault> decode_code_page(const CodePage& page, std::string_view bytes,
                                               bool replace, std::string& out) {
-    Conversion conversion(page.iconv_name);
+    Conversion conversion(page.iconv_name, false);
     char* in = const_cast<char*>(bytes.data());
     size_t in_left = bytes.size();
     char buffer[16384];
@@ -75,6 +78,35 @@ std::optional<CodePageFault> decode_code_page(const CodePage& page, std::string_
     }
     flush();
     return std::nullopt;
+}
+
+void encode_code_page(const CodePage& page, std::string_view text, std::string& out) {
+    Conversion conversion(page.iconv_name, true);
+    char* in = const_cast<char*>(text.data());
+    size_t in_left = text.size();
+    char buffer[16384];
+    // Converts what `in` holds (nothing: gives out what the converter holds
+    // back); gives the errno of a failure, else 0.
+    auto convert = [&](char** from, size_t* from_left) {
+        char* o = buffer;
+        size_t o_left = sizeof buffer;
+        const size_t result = conversion.convert(from, from_left, &o, &o_left);
+        const int error = errno;
+        out.append(buffer, static_cast<size_t>(o - buffer));
+        return result == static_cast<size_t>(-1) ? error : 0;
+    };
+    while (in_left > 0) {
+        const int error = convert(&in, &in_left);
+        if (error == 0 || error == E2BIG) continue;
+        if (error != EILSEQ && error != EINVAL) throw OSError::from_errno(error);
+        // A character the page lacks, or bytes that are not UTF-8 (EINVAL: a
+        // sequence cut short at the end): one "?" for it and go on after it.
+        out += '?';
+        const size_t length = TextTools::decode_utf8(std::string_view(in, in_left), 0).length;
+        in += length;
+        in_left -= length;
+    }
+    convert(nullptr, nullptr);
 }
 
 }  // namespace detail

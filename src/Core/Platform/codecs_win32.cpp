@@ -1,9 +1,11 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
 #include "Core/Platform/codecs.hpp"
+#include "Core/TextTools/utf8.hpp"
 #include "Core/error.hpp"
 
 namespace Core::Platform {
@@ -88,6 +90,48 @@ std::optional<CodePageFault> decode_code_page(const CodePage& page, std::string_
     }
     flush_valid();
     return std::nullopt;
+}
+
+void encode_code_page(const CodePage& page, std::string_view text, std::string& out) {
+    // UTF-16 first, with "?" for a byte that starts no valid UTF-8 sequence
+    // and for a character beyond U+FFFF, which no code page of the registry
+    // holds (one "?", where the system would give one per surrogate).
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const TextTools::Decoded c = TextTools::decode_utf8(text, i);
+        wide +=
+            c.code_point < 0 || c.code_point > 0xFFFF ? L'?' : static_cast<wchar_t>(c.code_point);
+        i += c.length;
+    }
+    const UINT code_page = page.windows_code_page;
+    // The system converts at most INT_MAX characters at once.
+    constexpr size_t kChunk = size_t{1} << 20;
+    for (size_t start = 0; start < wide.size(); start += kChunk) {
+        const wchar_t* chunk = wide.data() + start;
+        const int count = static_cast<int>(std::min<size_t>(kChunk, wide.size() - start));
+        // Without "best fit" a character the page lacks becomes "?" rather
+        // than a look-alike ("a" for "ą").
+        const int size = ::WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, chunk, count,
+                                               nullptr, 0, "?", nullptr);
+        if (size == 0) {
+            throw LookupError("the system has no code page " + std::to_string(code_page));
+        }
+        const size_t old_size = out.size();
+        out.resize(old_size + static_cast<size_t>(size));
+        ::WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, chunk, count, out.data() + old_size,
+                              size, "?", nullptr);
+        if (!page.multibyte && size == count) {
+            // One byte per character: the bytes the page leaves undefined,
+            // which the system's table still maps, count as lacking, as in
+            // decoding.
+            for (int k = 0; k < count; ++k) {
+                char& byte = out[old_size + static_cast<size_t>(k)];
+                if (undefined_in_single_byte_page(static_cast<unsigned char>(byte), chunk[k]))
+                    byte = '?';
+            }
+        }
+    }
 }
 
 }  // namespace detail

@@ -93,4 +93,13 @@ std::vector<StackFrame> frames_from_line_tables(const std::vector<void*>& addres
     return frames;
 }
 
+std::vector<StackFrame> frames_at(std::uintptr_t address, const ProgramTables& tables) {
+    backtrace_state* const state = program_state(tables);
+    std::vector<StackFrame> frames;
+    if (state == nullptr) return frames;
+    ::backtrace_pcinfo(state, address - tables.load_bias, add_location, ignore_error, &frames);
+    if (!frames.empty()) frames.back().inlined = false;
+    return frames;
+}
+
 }  // namespace Core::Platform

@@ -1,6 +1,8 @@
 #pragma once
 // The platform half of `StackTrace`: stack_trace_posix.cpp and
-// stack_trace_win32.cpp each define `StackTrace::capture` and this.
+// stack_trace_win32.cpp each define `StackTrace::capture`,
+// `resolve_stack_frames` and `running_program_tables`; line_tables.cpp reads
+// the tables for both.
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +30,11 @@ struct ProgramTables {
     std::string (*symbol_of)(std::uintptr_t pc) = nullptr;
 };
 
+/// The tables of the running program as call traces read them; null when
+/// they cannot be matched to the program's code (on Windows, a program file
+/// that cannot be read).
+const ProgramTables* running_program_tables();
+
 /// A function of the program's symbol table: its readable name and the
 /// address where it starts.
 struct SymbolAt {
@@ -45,5 +52,11 @@ std::optional<SymbolAt> symbol_from_program_tables(std::uintptr_t address,
 /// call of the process must describe alike (they are read once).
 std::vector<StackFrame> frames_from_line_tables(const std::vector<void*>& addresses,
                                                 const ProgramTables& tables);
+
+/// Where the instruction at `address` (its own address, not a return
+/// address) comes from by the line tables: innermost inlined call first, the
+/// function that holds the code last (not `inlined`); empty when the tables
+/// do not cover it. Functions are named as the line tables name them.
+std::vector<StackFrame> frames_at(std::uintptr_t address, const ProgramTables& tables);
 
 }  // namespace Core::Platform

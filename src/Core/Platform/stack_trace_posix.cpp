@@ -48,8 +48,14 @@ std::string dynamic_symbol(uintptr_t pc) {
 
 }  // namespace
 
+const ProgramTables* running_program_tables() {
+    // The reader finds the running program's file and where it is loaded.
+    static const ProgramTables tables{.symbol_of = dynamic_symbol};
+    return &tables;
+}
+
 std::vector<StackFrame> resolve_stack_frames(const std::vector<void*>& addresses) {
-    return frames_from_line_tables(addresses, {.symbol_of = dynamic_symbol});
+    return frames_from_line_tables(addresses, *running_program_tables());
 }
 
 }  // namespace Platform

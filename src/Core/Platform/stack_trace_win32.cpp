@@ -77,10 +77,15 @@ ProgramTables program_tables() {
 
 }  // namespace
 
-std::vector<StackFrame> resolve_stack_frames(const std::vector<void*>& addresses) {
+const ProgramTables* running_program_tables() {
     static const ProgramTables tables = program_tables();
-    if (tables.program.empty()) return std::vector<StackFrame>(addresses.size());
-    return frames_from_line_tables(addresses, tables);
+    return tables.program.empty() ? nullptr : &tables;
+}
+
+std::vector<StackFrame> resolve_stack_frames(const std::vector<void*>& addresses) {
+    const ProgramTables* tables = running_program_tables();
+    if (tables == nullptr) return std::vector<StackFrame>(addresses.size());
+    return frames_from_line_tables(addresses, *tables);
 }
 
 }  // namespace Platform

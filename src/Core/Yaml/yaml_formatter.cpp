@@ -9,6 +9,7 @@
 #include "Core/Yaml/core_schema.hpp"
 #include "Core/class_name.hpp"
 #include "Core/error.hpp"
+#include "Core/uuid.hpp"
 
 namespace Core::Yaml {
 namespace {
@@ -190,8 +191,9 @@ const Value& plain_value(const Value& v, Value& holder) {
 }
 
 /// The text that a value is written as when it is written as text: the text
-/// itself, a path's text, a decimal's digits.
-const std::string* text_of(const Value& v) {
+/// itself, a path's text, a decimal's digits, a UUID's hyphenated form (made
+/// in `holder`).
+const std::string* text_of(const Value& v, std::string& holder) {
     switch (v.kind()) {
         case ValueKind::Text:
             return &v.as_text();
@@ -199,6 +201,9 @@ const std::string* text_of(const Value& v) {
             return &v.as_path().text;
         case ValueKind::Decimal:
             return &v.as_decimal().text;
+        case ValueKind::Uuid:
+            holder = uuid_text(v.as_uuid());
+            return &holder;
         default:
             return nullptr;
     }
@@ -269,14 +274,18 @@ class Writer {
 
     /// A scalar or an empty container, as it stands after "key: " or "- ".
     std::string inline_value(const Value& v, bool flow) const {
-        if (const std::string* text = text_of(v)) return text_scalar(*text, quote_values_, flow);
+        std::string holder;
+        if (const std::string* text = text_of(v, holder))
+            return text_scalar(*text, quote_values_, flow);
         return non_text(v);
     }
 
     std::string key_text(const Value& key, bool flow) const {
         Value holder;
         const Value& k = plain_value(key, holder);
-        if (const std::string* text = text_of(k)) return text_scalar(*text, quote_keys_, flow);
+        std::string text_holder;
+        if (const std::string* text = text_of(k, text_holder))
+            return text_scalar(*text, quote_keys_, flow);
         return non_text(k);
     }
 

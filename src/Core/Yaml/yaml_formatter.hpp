@@ -19,7 +19,8 @@
 /// document in flow style, every mapping in braces. Keys keep their order.
 ///
 /// Values: a confidential value is written as its plain value (hiding is the
-/// caller's business); a path and a decimal are written as their text. Texts
+/// caller's business); a path, a decimal and a UUID are written as their
+/// text (a UUID in its hyphenated form), like any other text. Texts
 /// go in single quotes when `quote_values` is set, otherwise plain where the
 /// plain form reads back as the same text (also for YAML 1.1 readers: yes,
 /// on, 0b1, 1_000, 2024-01-02 are quoted), else in single quotes. Text keys

@@ -21,6 +21,9 @@ namespace zazodeverovev::impl {
 inline constexpr std::string_view HASH_ALGORITHM = "xxh64";
 
 struct FileInfo {
+    /// The module that declares the type, for `Core::class_name`.
+    static constexpr std::string_view class_module = "zazodeverovev.impl.file_info";
+
     /// Size in bytes.
     std::int64_t size = 0;
     /// XXH64 digest of the content: 16 lower-case hexadecimal digits.

@@ -20,6 +20,8 @@ namespace zazodeverovev::impl {
 /// "7zip" (a 7z archive).
 class ArchiveKind {
   public:
+    /// The module that declares the type, for `Core::class_name`.
+    static constexpr std::string_view class_module = "zazodeverovev.impl.manifest";
     static constexpr std::array<std::string_view, 2> literal_values{"7zip", "lzma"};
 
     /// Fails with ValueError for a text other than "7zip" and "lzma".
@@ -35,6 +37,9 @@ class ArchiveKind {
 using ArchiveType = std::optional<ArchiveKind>;
 
 struct Manifest {
+    /// The module that declares the type, for `Core::class_name`.
+    static constexpr std::string_view class_module = "zazodeverovev.impl.manifest";
+
     /// The application whose binaries these are.
     std::string app_name;
     plinth::AppVersion app_version;

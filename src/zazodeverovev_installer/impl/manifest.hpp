@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "Core/structuring/converter.hpp"
@@ -13,6 +14,9 @@
 namespace zazodeverovev_installer::impl {
 
 struct Manifest {
+    /// The module that declares the type, for `Core::class_name`.
+    static constexpr std::string_view class_module = "zazodeverovev_installer.impl.manifest";
+
     /// The application that the installed files belong to.
     std::string parent_app;
     plinth::AppVersion app_version;

@@ -92,6 +92,10 @@ TEST(FormatPath, JoinsKeysWithDotsAndPutsOtherItemsInBrackets) {
         {{0, "b"}, "[0].b"},
         {{"a", nullptr, true}, "a[None][True]"},
         {{"a.b", 1, 2}, "a.b[1][2]"},
+        // Only the first item goes without a dot, even when it is empty.
+        {{"", "a"}, ".a"},
+        {{"", ""}, "."},
+        {{"a", "", "b"}, "a..b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -15,14 +15,22 @@ SrcInfo report_for_caller(std::source_location where = std::source_location::cur
     return call_src_info(false, where);
 }
 
-SrcInfo definition_of_me() { return call_src_info(true); }
+// Kept out of line, with work after the call, so that it has a call frame of
+// its own in optimised builds too; the call stands lines below the first line
+// of the definition.
+const int DEFINITION_OF_ME_LINE = __LINE__ + 1;
+[[gnu::noinline]] void definition_of_me(SrcInfo& out) {
+    // A line between the first line of the definition and the call.
+    out = call_src_info(true);
+}
 
 template <class T>
 SrcInfo in_a_template(T) {
     return call_src_info(true);
 }
 
-int plain_function(int x) { return x; }
+int plain_function(int x) { return x * 7 + 3; }
+const int PLAIN_FUNCTION_LINE = __LINE__ - 1;
 
 struct Functor {
     void operator()() const {}
@@ -77,10 +85,14 @@ TEST(SrcInfoTest, AHelperReportsItsCaller) {
     EXPECT_EQ(info.line_no, line);
 }
 
-TEST(SrcInfoTest, AtFunctionDefinitionLeavesTheLineOut) {
-    SrcInfo info = probe::definition_of_me();
+TEST(SrcInfoTest, AtFunctionDefinitionGivesItsFirstLine) {
+    SrcInfo info;
+    probe::definition_of_me(info);
     EXPECT_EQ(info.func_name, "definition_of_me");
-    EXPECT_EQ(info.line_no, std::nullopt);
+    EXPECT_EQ(info.module_name, "Core.Inspect.probe");
+    ASSERT_TRUE(info.filename);
+    EXPECT_TRUE(info.filename->ends_with("src_info_test.cpp"));
+    EXPECT_EQ(info.line_no, probe::DEFINITION_OF_ME_LINE);
 }
 
 TEST(SrcInfoTest, ATemplateIsNamedWithoutItsArguments) {
@@ -99,16 +111,29 @@ TEST(SrcInfoTest, FunctionDeclarations) {
 
     EXPECT_EQ(func_decl_src_info(probe::Functor{}).str(), "Core.Inspect.probe.Functor");
 
-    SrcInfo plain = func_decl_src_info(std::function<int(int)>(&probe::plain_function));
+    for (const SrcInfo& plain :
+         {func_decl_src_info(&probe::plain_function),
+          func_decl_src_info(std::function<int(int)>(&probe::plain_function))}) {
 #ifdef _WIN32
-    // A function the platform cannot name is told by its address.
-    EXPECT_TRUE(plain.func_name.starts_with("<function at ")) << plain.func_name;
+        // A function the platform cannot name is told by its address.
+        EXPECT_TRUE(plain.func_name.starts_with("<function at ")) << plain.func_name;
 #else
-    // Named by the exported symbols or, failing them, the program's own
-    // symbol table (this test program exports none of its functions).
-    EXPECT_EQ(plain.func_name, "plain_function");
-    EXPECT_EQ(plain.module_name, "Core.Inspect.probe");
+        // Named by the exported symbols or, failing them, the program's own
+        // symbol table (this test program exports none of its functions).
+        EXPECT_EQ(plain.func_name, "plain_function");
+        EXPECT_EQ(plain.module_name, "Core.Inspect.probe");
 #endif
+        // File and line from the program's line tables.
+        ASSERT_TRUE(plain.filename);
+        EXPECT_EQ(*plain.filename, "tests/Core/Inspect/src_info_test.cpp");
+        EXPECT_EQ(plain.line_no, probe::PLAIN_FUNCTION_LINE);
+    }
+
+    // An address that no line table covers (data): no file and no line.
+    static const char not_code[] = "data";
+    SrcInfo data = detail::function_address_src_info(not_code);
+    EXPECT_EQ(data.filename, std::nullopt);
+    EXPECT_EQ(data.line_no, std::nullopt);
 }
 
 }  // namespace

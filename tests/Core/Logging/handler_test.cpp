@@ -69,12 +69,69 @@ TEST(FileHandler, RefusesWhatItCannotOpenOrEncode) {
     TempDir dir;
     EXPECT_THROW(FileHandler((dir.path() / "missing/dir/app.log").string()), OSError);
     try {
-        FileHandler h((dir.path() / "x.log").string(), FileHandler::Options{.encoding = "latin-1"});
+        FileHandler h((dir.path() / "x.log").string(), FileHandler::Options{.encoding = "klingon"});
         FAIL() << "no failure";
-    } catch (const ValueError& e) {
-        EXPECT_STREQ(e.what(), "unsupported log file encoding 'latin-1'");
+    } catch (const LookupError& e) {
+        EXPECT_STREQ(e.what(), "unknown encoding: 'klingon'");
     }
-    FileHandler utf8((dir.path() / "y.log").string(), FileHandler::Options{.encoding = "UTF-8"});
+    EXPECT_FALSE(fs::exists(dir.path() / "x.log"));
+}
+
+TEST(FileHandler, WritesInTheGivenEncodingAndReplacesWhatItCannotHold) {
+    // "Žluť é € 𝄞": cp1250 holds all but the last, Latin-1 only "é".
+    const std::string text = "\xc5\xbdlu\xc5\xa5 \xc3\xa9 \xe2\x82\xac \xf0\x9d\x84\x9e";
+    const struct {
+        const char* encoding;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8", text + "\n"},
+        {"latin-1", "?lu? \xe9 ? ?\n"},
+        {"ascii", "?lu? ? ? ?\n"},
+        {"cp1250", "\x8elu\x9d \xe9 \x80 ?\n"},
+        {"windows-1252", "\x8elu? \xe9 \x80 ?\n"},
+        {"utf-8-sig", "\xef\xbb\xbf" + text + "\n"},
+        {"utf-16-be",
+         std::string("\x01\x7d\0l\0u\x01\x65\0 \0\xe9\0 \x20\xac\0 \xd8\x34\xdd\x1e\0\n", 24)},
+        {"utf-16",
+         std::string("\xff\xfe}\x01l\0u\0e\x01 \0\xe9\0 \0\xac\x20 \0\x34\xd8\x1e\xdd\n\0", 26)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        TempDir dir;
+        const std::string name = (dir.path() / "app.log").string();
+        auto handler =
+            std::make_shared<FileHandler>(name, FileHandler::Options{.encoding = c.encoding});
+        Logger& log = testing::logger_for("encoded", handler);
+        log.info("%s", text);
+        EXPECT_EQ(read_file(name), c.bytes);
+    }
+}
+
+TEST(FileHandler, AByteOrderMarkOnlyAtTheStartOfTheFile) {
+    TempDir dir;
+    const std::string name = (dir.path() / "app.log").string();
+    const std::string a(
+        "\xff\xfe"
+        "a\0\n\0",
+        6);
+    const std::string b("b\0\n\0", 4);
+    auto handler = std::make_shared<FileHandler>(name, FileHandler::Options{.encoding = "utf-16"});
+    Logger& log = testing::logger_for("marked", handler);
+    log.info("a");
+    // Opened again after closing, and by another handler: appended without
+    // a second mark.
+    handler->close();
+    log.info("b");
+    EXPECT_EQ(read_file(name), a + b);
+    handler->close();
+    auto second = std::make_shared<FileHandler>(name, FileHandler::Options{.encoding = "UTF16"});
+    testing::logger_for("marked.again", second).info("b");
+    EXPECT_EQ(read_file(name), a + b + b);
+    // Emptied by "w": the mark comes first again.
+    auto truncating = std::make_shared<FileHandler>(
+        name, FileHandler::Options{.mode = "w", .encoding = "utf-16"});
+    testing::logger_for("marked.new", truncating).info("a");
+    EXPECT_EQ(read_file(name), a);
 }
 
 TEST(FileHandler, ConcurrentRecordsStayWholeLines) {

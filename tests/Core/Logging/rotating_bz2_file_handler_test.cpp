@@ -122,6 +122,16 @@ TEST(RotatingBz2FileHandler, CountsCharactersAndCompressesUtf8) {
     EXPECT_FALSE(fs::exists(files.backup(3)));
 }
 
+TEST(RotatingBz2FileHandler, ThePlainFileInTheGivenEncodingTheCompressedOneInUtf8) {
+    Bz2Files files;
+    auto handler = message_handler(files.plain, {.encoding = "cp1250"});
+    Logger& log = testing::logger_for("bz2.cp1250", handler);
+    log.info("\xc5\xbdlu\xc5\xa5 \xf0\x9d\x84\x9e");  // "Žluť 𝄞"
+    handler->close();
+    EXPECT_EQ(TempDir::read_file(files.plain), "\x8elu\x9d ?\n");
+    EXPECT_EQ(bzip2_decompress(files.compressed), "\xc5\xbdlu\xc5\xa5 \xf0\x9d\x84\x9e\n");
+}
+
 TEST(RotatingBz2FileHandler, WithoutBackupsTheCompressedFileGetsAStreamPerPeriod) {
     Bz2Files files;
     auto handler = message_handler(files.plain, {.maxBytes = 1000, .backupCount = 0});

@@ -216,6 +216,69 @@ TEST(Decode, LargeDataWithManyInvalidSequences) {
     }
 }
 
+TEST(TextEncoder, EachKindAndWhatItCannotHold) {
+    const struct {
+        const char* codec;
+        std::string text;
+        std::string bytes;
+    } cases[] = {
+        {"utf-8", "\xC5\xBDlu\xC5\xA5 \xF0\x9D\x84\x9E", "\xC5\xBDlu\xC5\xA5 \xF0\x9D\x84\x9E"},
+        {"utf-8", "a\xFF\xC5", "a??"},
+        {"utf-8-sig", "\xC3\xA9", "\xC3\xA9"},
+        {"ascii", "a\xC3\xA9\x7F", "a?\x7F"},
+        {"latin-1", "\xC3\xA9\xE2\x82\xAC\xC3\xBF", "\xE9?\xFF"},
+        {"utf-16-le", "a\xF0\x9D\x84\x9E", "a\0\x34\xD8\x1E\xDD"s},
+        {"utf-16-be", "\xE2\x82\xAC\xFF", "\x20\xAC\0?"s},
+        {"utf-16", "a", "a\0"s},
+        {"utf-32-be", "\xF0\x9D\x84\x9E", "\0\x01\xD1\x1E"s},
+        {"utf-32", "a", "a\0\0\0"s},
+        {"cp1250", "\xC5\xBDlu\xC5\xA5 \xE2\x82\xAC \xE6\x97\xA5", "\x8Elu\x9D \x80 ?"},
+        {"cp1250",
+         "a\xFF"
+         "b\xC5",
+         "a?b?"},
+        {"koi8-r", "\xD0\x9F\xD1\x80\xD0\xB8", "\xF0\xD2\xC9"},
+        {"cp932", "\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9", "\x93\xFA\x96\x7B ?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + " " + c.text);
+        EXPECT_EQ(TextEncoder(c.codec).encode(c.text), c.bytes);
+    }
+}
+
+TEST(TextEncoder, NamesAndTheStartOfAStream) {
+    const struct {
+        const char* codec;
+        const char* name;
+        std::string start;
+    } cases[] = {
+        {"UTF8", "utf-8", ""},           {"utf_8_sig", "utf-8-sig", "\xEF\xBB\xBF"},
+        {"UTF16", "utf-16", "\xFF\xFE"}, {"utf-32", "utf-32", "\xFF\xFE\0\0"s},
+        {"UTF-16LE", "utf-16-le", ""},   {"windows-1250", "cp1250", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codec);
+        const TextEncoder encoder(c.codec);
+        EXPECT_EQ(encoder.name(), c.name);
+        EXPECT_EQ(encoder.stream_start(), c.start);
+    }
+    try {
+        TextEncoder("klingon");
+        FAIL() << "made";
+    } catch (const LookupError& e) {
+        EXPECT_EQ(e.message(), "unknown encoding: 'klingon'");
+    }
+}
+
+TEST(TextEncoder, LargeTextWithManyCharactersTheCodePageLacks) {
+    // Every other character lacking, across the converter's own buffer sizes.
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "\xC4\x85\xE6\x97\xA5";  // "ą日"
+    std::string expected;
+    for (int i = 0; i < 100000; ++i) expected += "\xB9?";
+    EXPECT_EQ(TextEncoder("cp1250").encode(text), expected);
+}
+
 #ifdef _WIN32
 TEST(PreferredEncoding, IsTheSystemsCodePage) {
     // The ANSI code page, by a name the registry knows.

@@ -9,6 +9,7 @@
 #include "Core/Yaml/commented.hpp"
 #include "Core/Yaml/dump_formatted_yaml.hpp"
 #include "Core/Yaml/yaml_reader.hpp"
+#include "Core/uuid.hpp"
 
 namespace Core::Yaml {
 namespace {
@@ -115,6 +116,8 @@ TEST(YamlFormatterTest, ScalarsInTheirStandardForm) {
         {"decimal as text", Decimal{"0.10"}, "'0.10'"},
         {"posix path as text", PathValue{"a/b c", PathFlavour::Posix}, "'a/b c'"},
         {"windows path as text", PathValue{"C:\\x\\y", PathFlavour::Windows}, "'C:\\x\\y'"},
+        {"UUID as text", parse_uuid("{12345678-9ABC-DEF0-0123-456789ABCDEF}"),
+         "'12345678-9abc-def0-0123-456789abcdef'"},
         {"date", Date{2024, 1, 2}, "2024-01-02"},
         {"date-time", date_time(0, std::nullopt), "2024-01-02 03:04:05"},
         {"date-time with zone", date_time(5, 3600), "2024-01-02 03:04:05.000005+01:00"},
@@ -142,15 +145,19 @@ TEST(YamlFormatterTest, NonTextKeysInTheirYamlForm) {
               {nullptr, "c"},
               {1.5, "d"},
               {Date{2024, 1, 2}, "e"},
-              {Decimal{"1.50"}, "f"}};
+              {Decimal{"1.50"}, "f"},
+              {Uuid{}, "g"}};
     EXPECT_EQ(dump_formatted_yaml(m),
-              "1: 'a'\ntrue: 'b'\nnull: 'c'\n1.5: 'd'\n2024-01-02: 'e'\n'1.50': 'f'");
-    EXPECT_EQ(load_yaml(dump_formatted_yaml(m, PLAIN)), Value(Mapping{{1, "a"},
-                                                                      {true, "b"},
-                                                                      {nullptr, "c"},
-                                                                      {1.5, "d"},
-                                                                      {"2024-01-02", "e"},
-                                                                      {"1.50", "f"}}));
+              "1: 'a'\ntrue: 'b'\nnull: 'c'\n1.5: 'd'\n2024-01-02: 'e'\n'1.50': 'f'\n"
+              "'00000000-0000-0000-0000-000000000000': 'g'");
+    EXPECT_EQ(load_yaml(dump_formatted_yaml(m, PLAIN)),
+              Value(Mapping{{1, "a"},
+                            {true, "b"},
+                            {nullptr, "c"},
+                            {1.5, "d"},
+                            {"2024-01-02", "e"},
+                            {"1.50", "f"},
+                            {"00000000-0000-0000-0000-000000000000", "g"}}));
 }
 
 TEST(YamlFormatterTest, DoubleQuotedValueReadIsWrittenInSingleQuotes) {

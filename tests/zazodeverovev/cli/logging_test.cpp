@@ -138,7 +138,7 @@ class LoggingDocuments : public ::testing::Test {
 
 /// A console with its own format and a compressed rotating log file in the
 /// per-user log directory.
-std::string realistic_document(const std::string& tag) {
+std::string realistic_document(const std::string& tag, const std::string& file_settings = "") {
     return "version: 1\n"
            "formatters:\n"
            "  short:\n"
@@ -157,7 +157,8 @@ std::string realistic_document(const std::string& tag) {
            "    filename: ${USER_LOG_DIR}/veruvizaver/x.log\n"
            "    maxBytes: 100000\n"
            "    backupCount: 3\n"
-           "    formatter: long\n"
+           "    formatter: long\n" +
+           file_settings +
            "root:\n"
            "  level: ext://Core.Logging.level\n"
            "  handlers: [console, file]\n";
@@ -177,6 +178,23 @@ TEST_F(LoggingDocuments, AGivenDocumentLogsToTheConsoleAndTheCompressedFile) {
                                 "\nveruvizaver.cmdline | " + line + "\n";
     EXPECT_EQ(TempDir::read_file(log_dir() / "x.log"), records);
     EXPECT_EQ(test_support::bzip2_decompress(log_dir() / "x.log.bz2"), records);
+}
+
+TEST_F(LoggingDocuments, ThePlainLogFileInTheDocumentsEncoding) {
+    const auto document =
+        temp_.write("logging.yaml", realistic_document("doc", "    encoding: cp1250\n"));
+    // The invocation line that the file gets carries "Žluť 𝄞".
+    const auto result = run_veruvizaver({"--logging-config", document.string(), "--log-file",
+                                         "\xc5\xbdlu\xc5\xa5 \xf0\x9d\x84\x9e.log", "-v", "nop"},
+                                        options());
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string plain = TempDir::read_file(log_dir() / "x.log");
+    EXPECT_TRUE(plain.ends_with(" --log-file \"\x8elu\x9d ?.log\" -v nop\n")) << plain;
+    const std::string compressed = test_support::bzip2_decompress(log_dir() / "x.log.bz2");
+    EXPECT_TRUE(
+        compressed.ends_with(" --log-file \"\xc5\xbdlu\xc5\xa5 \xf0\x9d\x84\x9e.log\" -v nop\n"))
+        << compressed;
 }
 
 TEST_F(LoggingDocuments, TheDocumentInTheUserConfigDirectoryIsFoundAndTheGivenOneWins) {

@@ -107,6 +107,35 @@ TEST(Program, PathArgumentViolationsAreUsageFailures) {
     }
 }
 
+TEST(Program, DebugDescribesAUsageFailureWithItsMessage) {
+    test_support::TempDir dir;
+    std::string file = (dir.path() / "x").string();
+    std::ofstream(file) << "x";
+    const struct {
+        std::vector<std::string> args;
+        std::string type, message;
+    } cases[] = {
+        {{"extract"}, "MissingParameter", "Missing argument 'DEST_DIR'."},
+        {{"extract", file},
+         "BadParameter",
+         "Invalid value for 'DEST_DIR': Directory " + Core::repr(file) + " is a file."},
+        {{"extract", "D", "-v"}, "NoSuchOption", "No such option: -v"},
+        {{"ext", "D"}, "UsageError", "No such command 'ext'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args{"-d"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto result = run_veruvizaver(args);
+        // Printed as without -d, then described as it leaves the program.
+        EXPECT_NE(result.out.find("Error: " + c.message + "\n"), std::string::npos) << result.out;
+        const std::string last_line =
+            "\nCore::CmdLine::toolkit::" + c.type + ": " + c.message + "\n";
+        EXPECT_TRUE(result.err.ends_with(last_line)) << result.err;
+        EXPECT_EQ(result.exit_code, 1);
+    }
+}
+
 TEST(Program, FlagValuesFromTheEnvironment) {
     auto bad = run_veruvizaver({"nop"}, RunOptions{.env = {{"VERUVIZAVER_VERBOSE", "maybe"}}});
     EXPECT_EQ(bad.out, usage_failure(kGroupUsage, "veruvizaver -h",

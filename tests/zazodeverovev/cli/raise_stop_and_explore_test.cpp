@@ -12,13 +12,13 @@
 namespace zazodeverovev::cli {
 namespace {
 
-// The line of the source file that makes the stop.
-int line_of_the_stop() {
+// The first line of the command's source file that holds `text`.
+int line_of(const std::string& text) {
     std::ifstream source(VERUVIZAVER_SOURCE_DIR
                          "/src/zazodeverovev/cli/raise_stop_and_explore.cpp");
     std::string line;
     for (int number = 1; std::getline(source, line); ++number) {
-        if (line.find("throw Core::Inspect::StopAndExplore(") != std::string::npos) return number;
+        if (line.find(text) != std::string::npos) return number;
     }
     return -1;
 }
@@ -37,9 +37,18 @@ TEST(RaiseStopAndExploreTest, StopsInTheCommandWithTestValue) {
         EXPECT_EQ(where.module_name, "zazodeverovev.cli");
         ASSERT_TRUE(where.filename);
         EXPECT_TRUE(where.filename->ends_with("raise_stop_and_explore.cpp"));
-        EXPECT_EQ(where.line_no, line_of_the_stop());
+        EXPECT_EQ(where.line_no, line_of("throw Core::Inspect::StopAndExplore("));
         EXPECT_EQ(stop.context().locals.at("test_value"), Core::Value(123));
-        EXPECT_TRUE(stop.context().globals.contains("test_func"));
+        // The function shows where it is defined (on Windows it is named by
+        // its address).
+        ASSERT_TRUE(stop.context().globals.contains("test_func"));
+        const std::string test_func = Core::repr(stop.context().globals.at("test_func"));
+        EXPECT_TRUE(test_func.ends_with(" (src/zazodeverovev/cli/raise_stop_and_explore.cpp:" +
+                                        std::to_string(line_of("void test_func()")) + ")>"))
+            << test_func;
+#ifndef _WIN32
+        EXPECT_TRUE(test_func.starts_with("<function zazodeverovev.cli.test_func (")) << test_func;
+#endif
     }
     EXPECT_EQ(out.text(),
               "Run this command under a debugger that stops where exceptions are thrown (gdb: "

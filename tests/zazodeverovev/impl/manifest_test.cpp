@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "Core/FileTools/rel_path.hpp"
+#include "Core/class_name.hpp"
 #include "Core/json.hpp"
 #include "Core/structuring/converter.hpp"
 #include "zazodeverovev/impl/utils.hpp"
@@ -154,6 +155,31 @@ TEST(ManifestFile, RefusesWhatIsNotAManifest) {
         } catch (const StructureError& e) {
             EXPECT_EQ(Core::structuring::transform_error(e), c.problems);
         }
+    }
+}
+
+TEST(ManifestFile, RecordTypesAreNamedByTheirModule) {
+    const struct {
+        std::string name, expected;
+    } cases[] = {
+        {Core::class_name<Manifest>(), "zazodeverovev.impl.manifest.Manifest"},
+        {Core::class_name<ArchiveKind>(), "zazodeverovev.impl.manifest.ArchiveKind"},
+        {Core::class_name<FileInfo>(), "zazodeverovev.impl.file_info.FileInfo"},
+        {Core::class_name<plinth::AppVersion>(), "plinth.app_version.AppVersion"},
+        {Core::class_name<zazodeverovev_installer::impl::Manifest>(),
+         "zazodeverovev_installer.impl.manifest.Manifest"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.name, c.expected);
+    // As a failure to read a manifest names it.
+    try {
+        from_json<Manifest>("{}");
+        FAIL() << "read";
+    } catch (const StructureError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("While structuring "
+                                              "zazodeverovev.impl.manifest.Manifest:\n",
+                                              0),
+                  0u)
+            << e.what();
     }
 }
 

@@ -38,6 +38,7 @@ BadParameter::BadParameter(std::string message, const Context* ctx, const Parame
     if (param_hint_.empty() && param != nullptr && ctx != nullptr) {
         param_hint_ = param->get_error_hint(*ctx);
     }
+    set_text(format_message());
 }
 
 std::string BadParameter::format_message() const {
@@ -47,7 +48,9 @@ std::string BadParameter::format_message() const {
 
 MissingParameter::MissingParameter(const Context* ctx, const Parameter* param)
     : BadParameter("", ctx, param),
-      param_type_(param != nullptr ? param->param_type_name() : "parameter") {}
+      param_type_(param != nullptr ? param->param_type_name() : "parameter") {
+    set_text(format_message());
+}
 
 std::string MissingParameter::format_message() const {
     std::string hint = param_hint_.empty() ? std::string() : " " + param_hint_;
@@ -58,7 +61,9 @@ NoSuchOption::NoSuchOption(std::string option_name, std::vector<std::string> pos
                            const Context* ctx)
     : UsageError("No such option: " + option_name, ctx),
       option_name_(std::move(option_name)),
-      possibilities_(std::move(possibilities)) {}
+      possibilities_(std::move(possibilities)) {
+    set_text(format_message());
+}
 
 std::string NoSuchOption::format_message() const {
     if (possibilities_.empty()) return message();

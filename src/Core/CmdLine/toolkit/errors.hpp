@@ -13,6 +13,9 @@ class Context;
 class Parameter;
 
 /// A failure that the toolkit shows to the user itself; carries an exit code.
+/// Its text form (`what()`) is the message as shown after "Error: ", so that
+/// a failure that leaves the program is described with it: each type whose
+/// `format_message` adds to the message sets its text in its constructor.
 class ToolkitError : public Core::Error {
   public:
     explicit ToolkitError(std::string message, int exit_code = 1);

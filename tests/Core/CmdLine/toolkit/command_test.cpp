@@ -117,6 +117,8 @@ TEST(ToolkitParsing, UsageFailures) {
             FAIL() << "no failure";
         } catch (const UsageError& e) {
             EXPECT_EQ(e.format_message(), c.message);
+            // The text form, which a call trace's description shows.
+            EXPECT_EQ(std::string(e.what()), c.message);
             EXPECT_EQ(e.exit_code(), 2);
             EXPECT_EQ(e.render().rfind("Usage: prog [OPTIONS] [REST]...\n", 0), 0u) << e.render();
         }
@@ -166,6 +168,7 @@ TEST(ToolkitParsing, MissingRequiredArgument) {
         EXPECT_EQ(e.render(),
                   "Usage: prog [OPTIONS] DEST_DIR\nTry 'prog --help' for help.\n\n"
                   "Error: Missing argument 'DEST_DIR'.");
+        EXPECT_EQ(std::string(e.what()), "Missing argument 'DEST_DIR'.");
     }
 }
 
