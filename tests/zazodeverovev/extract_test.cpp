@@ -135,13 +135,16 @@ class ExtractRun : public ::testing::Test {
         write_manifest("bin.7z", "7zip");
     }
 
-    /// An archive with exactly `members` and a manifest of `wanted`.
-    void pack_members(const std::vector<Member>& members, const impl::FileInfos& wanted) {
-        test_support::write_archive(halvern_ / "bin.tar.xz", members);
+    /// An archive (tar+xz, or 7z when `seven_zip`) with exactly `members`
+    /// and a manifest of `wanted`.
+    void pack_members(const std::vector<Member>& members, const impl::FileInfos& wanted,
+                      bool seven_zip = false) {
+        const std::string archive = seven_zip ? "bin.7z" : "bin.tar.xz";
+        test_support::write_archive(halvern_ / archive, members, seven_zip);
         impl::Manifest m;
         m.app_name = "Tessel";
-        m.archive_file = Core::FileTools::RelPath("bin.tar.xz");
-        m.archive_type = impl::ArchiveKind("lzma");
+        m.archive_file = Core::FileTools::RelPath(archive);
+        m.archive_type = impl::ArchiveKind(seven_zip ? "7zip" : "lzma");
         m.binaries = wanted;
         impl::write_manifest_file(halvern_ / "manifest.json", m);
     }
@@ -467,6 +470,41 @@ TEST_F(ExtractRun, HostileMembersAndKeysChangeNothingOutsideTheDestination) {
     EXPECT_EQ(test_support::TempDir::read_file(dest_ / "link" / "x.txt"), x);
     EXPECT_EQ(test_support::TempDir::read_file(dest_ / "a.txt"), x);
     expect_no_temporary_files(tmp_.path());
+}
+
+TEST_F(ExtractRun, NamesThatWindowsRefusesAreRefusedBeforeAnythingIsWritten) {
+    using Core::FileTools::RelPath;
+    for (const auto& c : test_support::windows_name_cases()) {
+        SCOPED_TRACE(c.name);
+        // A good file before and after the bad one: none is written.
+        pack_members({{"a.txt", "a"}, {c.name, "bad"}, {"z.txt", "z"}},
+                     {{RelPath("a.txt"), test_support::info_of("a")},
+                      {RelPath(c.name), test_support::info_of("bad")},
+                      {RelPath("z.txt"), test_support::info_of("z")}});
+        const RunResult r = extract();
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(
+            r.output.find("\nNames that cannot be used on Windows: 1 file:\n    " + c.line + "\n"),
+            std::string::npos)
+            << r.output;
+        EXPECT_FALSE(fs::exists(dest_)) << r.output;
+    }
+}
+
+TEST_F(ExtractRun, SevenZipArchiveHoldingANameThatWindowsRefusesIsRefusedWhole) {
+    using Core::FileTools::RelPath;
+    // The manifest does not list it, but a 7z archive is extracted whole.
+    pack_members({{"a.txt", "a"}, {"bin/NUL.txt", "bad"}, {"z.txt", "z"}},
+                 {{RelPath("a.txt"), test_support::info_of("a")},
+                  {RelPath("z.txt"), test_support::info_of("z")}},
+                 true);
+    const RunResult r = extract();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("\nNames that cannot be used on Windows: 1 file:\n    'bin/NUL.txt' "
+                            "names the reserved Windows device 'NUL'\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(dest_)) << r.output;
 }
 
 TEST_F(ExtractRun, UnwritableDestination) {

@@ -16,6 +16,7 @@
 #include "zazodeverovev/impl/sevenzip_archive.hpp"
 #include "zazodeverovev/impl/tar_xz_archive.hpp"
 #include "zazodeverovev/impl/utils.hpp"
+#include "zazodeverovev/impl/windows_names.hpp"
 
 namespace zazodeverovev::impl {
 
@@ -72,6 +73,12 @@ ExtractResult extract_archive(const std::filesystem::path& archive_file,
     const std::string key = archive_type ? archive_type->text() : "None";
     const auto it = _archive_extractors().find(key);
     if (it == _archive_extractors().end()) throw Core::KeyError(key);
+    // Every file the extractors write bears a name of the manifest, or for
+    // a 7z archive one of its members' (checked there).
+    std::vector<std::string> names;
+    names.reserve(manifest.binaries.size());
+    for (const auto& [rel_path, info] : manifest.binaries) names.push_back(rel_path.str());
+    refuse_windows_names(names);
     return it->second(archive_file, dest_dir, manifest);
 }
 
@@ -126,10 +133,12 @@ ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file,
 ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file,
                                     const std::filesystem::path& dest_dir,
                                     const Manifest& manifest) {
+    SevenZipArchive archive(archive_file);
+    // The whole archive is extracted: all its names are checked first.
+    refuse_windows_names(archive.member_paths());
     PendingSync durable;
     vyr::progress_ctx("Decompressing...", total_size(manifest.binaries),
                       [&](const vyr::UpdateProgressFunction& update) {
-                          SevenZipArchive archive(archive_file);
                           Core::sevenzip::UpdateProgressCallback callback(update);
                           durable = archive.extract_all(dest_dir, callback, manifest.binaries);
                       });

@@ -50,6 +50,21 @@ ArchiveError too_large(const std::string& name, const std::string& size, std::in
 SevenZipArchive::SevenZipArchive(const std::filesystem::path& file)
     : reader_(file, ArchiveReader::Format::SevenZip) {}
 
+std::vector<std::string> SevenZipArchive::member_paths() const {
+    // Skipping the data of members before any has been read decodes nothing.
+    ArchiveReader listing(reader_.file(), ArchiveReader::Format::SevenZip);
+    std::vector<std::string> paths;
+    while (archive_entry* entry = listing.next()) {
+        try {
+            RelPath path(ArchiveReader::member_name(entry));
+            if (!path.empty()) paths.push_back(path.str());
+        } catch (const Core::ValueError&) {
+            // Absolute: refused when the member is extracted.
+        }
+    }
+    return paths;
+}
+
 PendingSync SevenZipArchive::extract_all(const std::filesystem::path& dest_dir,
                                          Core::sevenzip::ExtractCallback& callback,
                                          const FileInfos& expected) {

@@ -2,6 +2,8 @@
 /// `SevenZipArchive`: a 7z archive, extracted whole.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "Core/sevenzip.hpp"
 #include "zazodeverovev/impl/archive_reader.hpp"
@@ -14,6 +16,12 @@ class SevenZipArchive {
   public:
     /// Opens the archive (fails with OSError or ArchiveError).
     explicit SevenZipArchive(const std::filesystem::path& file);
+
+    /// The paths below the destination that the members name, in archive
+    /// order, read from their headers alone (a fresh reader that decodes
+    /// nothing); names that are absolute or empty are left out. Fails with
+    /// OSError or ArchiveError.
+    std::vector<std::string> member_paths() const;
 
     /// Extracts every member into `dest_dir` (made when missing), reporting
     /// to `callback`: directories are made, regular files written under a
