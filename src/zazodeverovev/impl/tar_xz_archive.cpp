@@ -18,6 +18,7 @@
 #include "zazodeverovev/impl/logging.hpp"
 #include "zazodeverovev/impl/member_index.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
+#include "zazodeverovev/impl/utils.hpp"
 
 namespace zazodeverovev::impl {
 
@@ -230,8 +231,12 @@ PendingSync TarXzArchive::extract(const FileRefs& wanted, const std::filesystem:
     };
     Destination destination(dest_dir);
     std::exception_ptr broken;
+    // Why the pass over parts of the archive left files pending.
+    std::string partial_failure;
     // One pass over the members that `reader` gives, until none is pending.
-    auto pass = [&](ArchiveReader& reader) {
+    // A pass over parts of the archive (`partial`) reports no failure: it
+    // leaves the file pending for the whole archive.
+    auto pass = [&](ArchiveReader& reader, bool partial) {
         broken = nullptr;
         while (!pending.empty()) {
             Core::check_user_break();
@@ -258,7 +263,15 @@ PendingSync TarXzArchive::extract(const FileRefs& wanted, const std::filesystem:
                     error = std::current_exception();
                 }
             }
-            done(target->first, target->second, error);
+            if (error && partial) {
+                pending.emplace(target->first.hash(), target);
+                if (partial_failure.empty()) {
+                    partial_failure =
+                        shown_name(target->first.str()) + ": " + Core::error_text(error);
+                }
+            } else {
+                done(target->first, target->second, error);
+            }
             if (reader.broken()) {
                 broken = error;
                 break;
@@ -266,11 +279,25 @@ PendingSync TarXzArchive::extract(const FileRefs& wanted, const std::filesystem:
         }
     };
     // Only the blocks that hold the wanted members when an index says where
-    // they are; then the whole archive for whatever that did not find.
+    // they are; then the whole archive, once, for whatever that did not
+    // give: an index that lies (a member's range cut short, a header that is
+    // not where it says) costs time, never a file.
     if (!pending.empty()) {
-        if (const auto partial = partial_reader(contained)) pass(*partial);
+        if (const auto partial = partial_reader(contained)) {
+            pass(*partial, true);
+            if (!pending.empty()) {
+                log().debug(
+                    "The blocks that the member index of %s points to did not give %s (%s): "
+                    "reading the whole archive",
+                    Core::Platform::path_text(reader_.file()),
+                    std::to_string(pending.size()) + (pending.size() == 1 ? " file" : " files"),
+                    !partial_failure.empty() ? partial_failure
+                    : broken                 ? Core::error_text(broken)
+                                             : std::string("not found there"));
+            }
+        }
     }
-    if (!pending.empty()) pass(reader_);
+    if (!pending.empty()) pass(reader_, false);
 
     // Durable before anyone is told that the files are in place: the caller
     // waits for it once it has checked them again.

@@ -44,8 +44,9 @@ class TarXzArchive {
     /// When a member index (see `MemberIndex`) lies beside the archive, it
     /// belongs to it, knows every wanted file and the wanted members make
     /// up a small part of the archive, only the xz blocks that hold them are
-    /// decoded; what that pass does not find is then looked for in the
-    /// whole archive.
+    /// decoded; what that pass does not find, or cannot read (an index
+    /// that lies may cut a member's range short), is then read from the
+    /// whole archive, once.
     PendingSync extract(const FileRefs& wanted, const std::filesystem::path& dest_dir,
                         const FileDone& done);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <random>
 
 #include "Core/FileTools/file_time.hpp"
 #include "zazodeverovev/impl/file_info.hpp"
@@ -139,6 +141,54 @@ TEST_F(PackRun, ProgramsGoThroughTheX86FilterAndInstall) {
     EXPECT_NE(updated.output.find("1 files (17 bytes) to be decompressed."), std::string::npos)
         << updated.output;
     EXPECT_EQ(tmp_.read("dest/readme.txt"), "Run bin/app.exe.\n");
+}
+
+TEST_F(PackRun, MemberIndexThatLiesCostsTimeNeverAFile) {
+    // Members in blocks of their own, each larger than the shift below.
+    std::mt19937 random(7);
+    std::map<std::string, std::string> files;
+    for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin", "e.bin", "f.bin"}) {
+        files[name] = zazodeverovev::test_support::random_content(random, 2'500'000);
+        tmp_.write(std::string("src/") + name, files[name]);
+    }
+    ASSERT_EQ(pack("src out").exit_code, 0);
+    ASSERT_EQ(install(tmp_.path() / "out", tmp_.path() / "dest").exit_code, 0);
+    const std::string index = tmp_.read("out/binaries.tar.xz.members");
+    // `logged`: what the debug log says of the blocks that did not serve.
+    struct Case {
+        std::string what, shifted_member;
+        std::int64_t shift;
+        std::string logged;
+    } cases[] = {
+        {"the next member said to start 1 MiB earlier", "c.bin", -(1 << 20),
+         "did not give 1 file (b.bin: Error reading member data of "
+         "'bin/.veruvizaver/_halvern/binaries.tar.xz': Truncated tar archive): reading the whole "
+         "archive"},
+        // No tar header where the part starts.
+        {"the member said to start 1 MiB later", "b.bin", 1 << 20,
+         "Unrecognized archive format: decoding all of it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The line "OFFSET NAME" of one member, with its offset shifted.
+        std::string lying = index;
+        const std::size_t name_at = lying.find(" " + c.shifted_member + "\n");
+        ASSERT_NE(name_at, std::string::npos) << index;
+        const std::size_t line_at = lying.rfind('\n', name_at) + 1;
+        const std::int64_t offset = std::stoll(lying.substr(line_at, name_at - line_at));
+        lying.replace(line_at, name_at - line_at, std::to_string(offset + c.shift));
+        tmp_.write("out/binaries.tar.xz.members", lying);
+        fs::remove(tmp_.path() / "dest/b.bin");
+
+        const RunResult r = run("bin/veruvizaver -d extract dest");
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_NE(r.output.find("1 files (" + std::to_string(files["b.bin"].size()) +
+                                " bytes) to be decompressed."),
+                  std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find(c.logged), std::string::npos) << r.output;
+        EXPECT_TRUE(TempDir::read_file(tmp_.path() / "dest/b.bin") == files["b.bin"]);
+    }
 }
 
 TEST_F(PackRun, NamesOutsideAsciiArePackedAndInstalled) {
