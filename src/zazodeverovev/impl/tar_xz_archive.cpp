@@ -14,6 +14,7 @@
 #include "Core/Platform/path_text.hpp"
 #include "Core/hashing.hpp"
 #include "Core/user_break.hpp"
+#include "zazodeverovev/impl/commit_queue.hpp"
 #include "zazodeverovev/impl/destination.hpp"
 #include "zazodeverovev/impl/logging.hpp"
 #include "zazodeverovev/impl/member_index.hpp"
@@ -98,8 +99,8 @@ class CheckedOutput {
             count -= static_cast<std::int64_t>(n);
         }
     }
-    /// Puts the file in place when it is what the manifest describes.
-    void commit(const FileInfo& expected) {
+    /// The file, once it is what the manifest describes.
+    OutputFile checked(const FileInfo& expected) && {
         if (size_ != expected.size) {
             throw Core::Error("the archive member has " + std::to_string(size_) +
                               " bytes, the manifest says " + std::to_string(expected.size));
@@ -108,7 +109,7 @@ class CheckedOutput {
             throw Core::Error("the archive member's digest is " + digest + ", the manifest says " +
                               expected.hash);
         }
-        out_.commit(expected.mtime);
+        return std::move(out_);
     }
 
   private:
@@ -118,11 +119,11 @@ class CheckedOutput {
     std::int64_t size_ = 0;
 };
 
-/// Writes the current member's data to its file and puts it in place when
-/// its size and digest are those of the manifest: a damaged archive (whose
-/// xz checksum comes only at the end of a block) never replaces a file.
-void write_member(ArchiveReader& reader, archive_entry* entry, Destination& destination,
-                  const Entry& wanted) {
+/// Writes the current member's data to its file, which it gives once its
+/// size and digest are those of the manifest: a damaged archive (whose xz
+/// checksum comes only at the end of a block) never replaces a file.
+OutputFile write_member(ArchiveReader& reader, archive_entry* entry, Destination& destination,
+                        const Entry& wanted) {
     // A member larger than the manifest says (a sparse one may claim
     // terabytes in a few bytes of archive) is refused before anything is
     // written.
@@ -143,8 +144,7 @@ void write_member(ArchiveReader& reader, archive_entry* entry, Destination& dest
     if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > out.size()) {
         out.write_zeros(archive_entry_size(entry) - out.size());
     }
-    out.commit(wanted.second);
-    destination.written(out.size());
+    return std::move(out).checked(wanted.second);
 }
 
 }  // namespace
@@ -230,6 +230,9 @@ PendingSync TarXzArchive::extract(const FileRefs& wanted, const std::filesystem:
         return nullptr;
     };
     Destination destination(dest_dir);
+    // Written files are made durable while the next ones are written, then
+    // put in place and told in order.
+    CommitQueue commits;
     std::exception_ptr broken;
     // Why the pass over parts of the archive left files pending.
     std::string partial_failure;
@@ -254,23 +257,29 @@ PendingSync TarXzArchive::extract(const FileRefs& wanted, const std::filesystem:
             if (!target) continue;
 
             std::exception_ptr error;
+            std::optional<OutputFile> file;
             if (auto reason = not_a_file(entry)) {
                 error = std::make_exception_ptr(Core::Error(*reason));
             } else {
                 try {
-                    write_member(reader, entry, destination, *target);
+                    file.emplace(write_member(reader, entry, destination, *target));
                 } catch (const Core::Error&) {
                     error = std::current_exception();
                 }
             }
-            if (error && partial) {
+            auto tell = [&done, target](const std::exception_ptr& e) {
+                done(target->first, target->second, e);
+            };
+            if (file) {
+                commits.commit(std::move(*file), target->second.mtime, tell);
+            } else if (partial) {
                 pending.emplace(target->first.hash(), target);
                 if (partial_failure.empty()) {
                     partial_failure =
                         shown_name(target->first.str()) + ": " + Core::error_text(error);
                 }
             } else {
-                done(target->first, target->second, error);
+                commits.report_now(error, tell);
             }
             if (reader.broken()) {
                 broken = error;
@@ -298,9 +307,10 @@ PendingSync TarXzArchive::extract(const FileRefs& wanted, const std::filesystem:
         }
     }
     if (!pending.empty()) pass(reader_, false);
+    commits.finish();
 
-    // Durable before anyone is told that the files are in place: the caller
-    // waits for it once it has checked them again.
+    // The names durable before anyone is told that the files are in place:
+    // the caller waits for it once it has checked them again.
     PendingSync durable = destination.start_sync();
 
     for (const Entry* e : refused) {
