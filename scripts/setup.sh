@@ -26,8 +26,11 @@ build_packages="build-essential cmake pkg-config ca-certificates
   libarchive-dev liblzma-dev zlib1g-dev libbz2-dev libxml2-dev nettle-dev
   libxxhash-dev libssl-dev nlohmann-json3-dev libutf8proc-dev libexpat1-dev
   xz-utils xxhash libarchive-tools ccache"
+# The extraction tests run the program in a PID namespace of its own
+# (unshare, util-linux) and on a small file system on a loop device (losetup,
+# mount; mkfs.ext4, e2fsprogs).
 test_packages="libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev
-  bzip2 p7zip-full tar file time bc tmux hyperfine python3
+  bzip2 p7zip-full tar file time bc tmux hyperfine python3 util-linux mount e2fsprogs
   clang-16 libclang-rt-16-dev clang-format-14 mold"
 windows_packages="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev wine wine64

@@ -83,7 +83,7 @@ struct LoadSettings {
 };
 
 /// The value of the JSON text. Fails with JSONDecodeError for malformed
-/// text.
+/// text, also for anything but blanks after the value.
 Value loads(std::string_view text, const LoadSettings& settings = {});
 /// The value of the JSON text read from `stream` to its end.
 Value load(std::istream& stream, const LoadSettings& settings = {});

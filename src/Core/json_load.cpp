@@ -1,6 +1,8 @@
 // Reading JSON text into values, keeping the text of every number.
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -75,6 +77,19 @@ std::string parse_error_text(const nlohmann::detail::exception& e) {
         if (end != std::string::npos) message.erase(0, end + 2);
     }
     return message;
+}
+
+void check_nothing_after_value(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return;
+    // Lines and columns counted as the parser counts them, from 1.
+    const std::size_t line_start = text.rfind('\n', nul) + 1;  // 0 when there is none
+    const auto line =
+        std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n') + 1;
+    throw JSONDecodeError("parse error at line " + std::to_string(line) + ", column " +
+                          std::to_string(nul - line_start + 1) +
+                          ": syntax error while parsing value - unexpected NUL byte after the "
+                          "value; expected end of input");
 }
 
 }  // namespace detail
@@ -173,19 +188,20 @@ class Builder final : public nlohmann::json_sax<detail::JsonType> {
     std::string error_;
 };
 
-template <class Input>
-Value parse(Input&& input, const LoadSettings& settings) {
+}  // namespace
+
+Value loads(std::string_view text, const LoadSettings& settings) {
     Builder builder(settings);
-    if (!detail::JsonType::sax_parse(std::forward<Input>(input), &builder)) {
-        throw JSONDecodeError(builder.error());
-    }
+    if (!detail::JsonType::sax_parse(text, &builder)) throw JSONDecodeError(builder.error());
+    detail::check_nothing_after_value(text);
     return builder.take();
 }
 
-}  // namespace
-
-Value loads(std::string_view text, const LoadSettings& settings) { return parse(text, settings); }
-
-Value load(std::istream& stream, const LoadSettings& settings) { return parse(stream, settings); }
+Value load(std::istream& stream, const LoadSettings& settings) {
+    // Read whole, as the value is built whole anyway: the text is then
+    // checked for bytes after the value like any other.
+    const std::string text(std::istreambuf_iterator<char>(stream), {});
+    return loads(text, settings);
+}
 
 }  // namespace Core::json

@@ -11,6 +11,8 @@
 namespace Core::json {
 namespace {
 
+using namespace std::string_literals;
+
 DateTime dt(int us, std::optional<int> offset) {
     return DateTime{Date{2023, 5, 17}, Time{14, 3, 22, us, offset}};
 }
@@ -208,6 +210,18 @@ TEST(JsonTest, MalformedTextFails) {
         {"",
          "parse error at line 1, column 1: syntax error while parsing value - unexpected "
          "end of input; expected '[', '{', or a literal"},
+        // The parser stops at a NUL byte as at the end of the text: what
+        // follows the value must still be blanks only.
+        {"123\0"
+         "00"s,
+         "parse error at line 1, column 4: syntax error while parsing value - unexpected "
+         "NUL byte after the value; expected end of input"},
+        {"{\"a\": [1]}\n  \0"s,
+         "parse error at line 2, column 3: syntax error while parsing value - unexpected "
+         "NUL byte after the value; expected end of input"},
+        {"\"text\" \0 \"more\""s,
+         "parse error at line 1, column 8: syntax error while parsing value - unexpected "
+         "NUL byte after the value; expected end of input"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -219,6 +233,18 @@ TEST(JsonTest, MalformedTextFails) {
         }
     }
     EXPECT_THROW(loads("\"\xff\""), ValueError);
+    // Read from a stream, the same text fails the same way.
+    std::istringstream in("[1]\0[2]"s);
+    try {
+        load(in);
+        ADD_FAILURE() << "no failure";
+    } catch (const JSONDecodeError& e) {
+        EXPECT_EQ(e.message(),
+                  "parse error at line 1, column 4: syntax error while parsing value - unexpected "
+                  "NUL byte after the value; expected end of input");
+    }
+    // Blanks after the value are allowed.
+    EXPECT_EQ(loads("[1] \n\t\r\n"), loads("[1]"));
 }
 
 TEST(JsonTest, NestingIsBoundedWithoutExhaustingTheStack) {

@@ -2,18 +2,23 @@
 // 7-Zip (and hostile ones made member by member), manifests written by an
 // independent script, the program run as a user runs it.
 #ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "Core/FileTools/file_time.hpp"
 #include "Core/hashing.hpp"
@@ -135,13 +140,17 @@ class ExtractRun : public ::testing::Test {
         write_manifest("bin.7z", "7zip");
     }
 
-    /// An archive with exactly `members` and a manifest of `wanted`.
-    void pack_members(const std::vector<Member>& members, const impl::FileInfos& wanted) {
-        test_support::write_archive(halvern_ / "bin.tar.xz", members);
+    /// An archive (tar+xz, or 7z when `seven_zip`) with exactly `members`
+    /// and a manifest of `wanted`; a tar+xz archive is compressed in blocks
+    /// of `xz_block_size` bytes when that is given.
+    void pack_members(const std::vector<Member>& members, const impl::FileInfos& wanted,
+                      bool seven_zip = false, std::size_t xz_block_size = 0) {
+        const std::string archive = seven_zip ? "bin.7z" : "bin.tar.xz";
+        test_support::write_archive(halvern_ / archive, members, seven_zip, xz_block_size);
         impl::Manifest m;
         m.app_name = "Tessel";
-        m.archive_file = Core::FileTools::RelPath("bin.tar.xz");
-        m.archive_type = impl::ArchiveKind("lzma");
+        m.archive_file = Core::FileTools::RelPath(archive);
+        m.archive_type = impl::ArchiveKind(seven_zip ? "7zip" : "lzma");
         m.binaries = wanted;
         impl::write_manifest_file(halvern_ / "manifest.json", m);
     }
@@ -469,6 +478,41 @@ TEST_F(ExtractRun, HostileMembersAndKeysChangeNothingOutsideTheDestination) {
     expect_no_temporary_files(tmp_.path());
 }
 
+TEST_F(ExtractRun, NamesThatWindowsRefusesAreRefusedBeforeAnythingIsWritten) {
+    using Core::FileTools::RelPath;
+    for (const auto& c : test_support::windows_name_cases()) {
+        SCOPED_TRACE(c.name);
+        // A good file before and after the bad one: none is written.
+        pack_members({{"a.txt", "a"}, {c.name, "bad"}, {"z.txt", "z"}},
+                     {{RelPath("a.txt"), test_support::info_of("a")},
+                      {RelPath(c.name), test_support::info_of("bad")},
+                      {RelPath("z.txt"), test_support::info_of("z")}});
+        const RunResult r = extract();
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(
+            r.output.find("\nNames that cannot be used on Windows: 1 file:\n    " + c.line + "\n"),
+            std::string::npos)
+            << r.output;
+        EXPECT_FALSE(fs::exists(dest_)) << r.output;
+    }
+}
+
+TEST_F(ExtractRun, SevenZipArchiveHoldingANameThatWindowsRefusesIsRefusedWhole) {
+    using Core::FileTools::RelPath;
+    // The manifest does not list it, but a 7z archive is extracted whole.
+    pack_members({{"a.txt", "a"}, {"bin/NUL.txt", "bad"}, {"z.txt", "z"}},
+                 {{RelPath("a.txt"), test_support::info_of("a")},
+                  {RelPath("z.txt"), test_support::info_of("z")}},
+                 true);
+    const RunResult r = extract();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("\nNames that cannot be used on Windows: 1 file:\n    'bin/NUL.txt' "
+                            "names the reserved Windows device 'NUL'\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(dest_)) << r.output;
+}
+
 TEST_F(ExtractRun, UnwritableDestination) {
     add_sample_files();
     pack_with_tar();
@@ -517,6 +561,158 @@ TEST_F(ExtractRun, FullDiskFailsWithoutPartialFiles) {
     EXPECT_TRUE(others_there);
 }
 
+/// A program started apart (not through a shell), which can be stopped and
+/// continued; killed and waited for when the test leaves early.
+class Started {
+  public:
+    /// Runs `program` with `arguments` in `dir` with the environment `env`,
+    /// its output (both streams) into the file `output`.
+    Started(const fs::path& dir, const std::vector<std::string>& command,
+            const std::vector<std::string>& env, const fs::path& output) {
+        // Everything the child needs is made before the fork.
+        std::vector<char*> argv, envp;
+        for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0 || ::chdir(dir.c_str()) != 0)
+                ::_exit(126);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+    }
+    ~Started() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::kill(pid_, SIGCONT);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    pid_t pid() const { return pid_; }
+    /// Waits for the program; gives its exit code (-1 when killed).
+    int wait() {
+        int status = 0;
+        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return -1;
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+TEST_F(ExtractRun, LiveRunsTemporaryFileSurvivesARunFromAnotherPidNamespace) {
+    if (::geteuid() != 0 || run_shell("unshare --pid --fork --mount-proc true").exit_code != 0)
+        GTEST_SKIP() << "cannot start a program in a PID namespace of its own here";
+    using Core::FileTools::RelPath;
+    std::mt19937 random(5);
+    const std::string big = test_support::random_content(random, std::size_t{24} << 20);
+    pack_members({{"big.bin", big}, {"small.txt", "small"}},
+                 {{RelPath("big.bin"), test_support::info_of(big)},
+                  {RelPath("small.txt"), test_support::info_of("small")}},
+                 false, std::size_t{4} << 20);
+    const std::vector<std::string> env{"HOME=" + (tmp_.path() / "home").string(),
+                                       std::string("TZ=") + ZONE, "PATH=/usr/bin:/bin"};
+
+    // The first run, on the host, stopped while it writes the large file.
+    Started first(tmp_.path(), {(bin_ / "veruvizaver").string(), "-v", "extract", dest_.string()},
+                  env, tmp_.path() / "first.out");
+    std::string temporary;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         temporary.empty() && std::chrono::steady_clock::now() < end;) {
+        std::error_code ec;
+        for (fs::directory_iterator it(dest_, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec)) {
+            if (it->path().filename().string().rfind(".vvz-", 0) == 0)
+                temporary = it->path().filename().string();
+        }
+        if (temporary.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(::kill(first.pid(), SIGSTOP), 0);
+    ASSERT_FALSE(temporary.empty()) << "the first run wrote no temporary file";
+    ASSERT_TRUE(fs::exists(dest_ / temporary)) << "the first run was too fast to be caught";
+    // What a run that was the first process of its container left when it
+    // was killed.
+    tmp_.write("dest/.vvz-1-7.tmp", "left");
+
+    // The second run, in a PID namespace of its own (where it is process
+    // 1), writes the same files in the same directory.
+    const RunResult second = extract("-q", "unshare --pid --fork --mount-proc ");
+    EXPECT_EQ(second.exit_code, 0) << second.output;
+    EXPECT_TRUE(fs::exists(dest_ / temporary));
+    EXPECT_FALSE(fs::exists(dest_ / ".vvz-1-7.tmp"));
+
+    ASSERT_EQ(::kill(first.pid(), SIGCONT), 0);
+    EXPECT_EQ(first.wait(), 0) << test_support::TempDir::read_file(tmp_.path() / "first.out");
+    EXPECT_EQ(test_support::TempDir::read_file(tmp_.path() / "first.out").find("Error extracting"),
+              std::string::npos);
+    EXPECT_TRUE(test_support::TempDir::read_file(dest_ / "big.bin") == big);
+    expect_no_temporary_files(dest_);
+}
+
+TEST_F(ExtractRun, FilesThatCannotBeWrittenToDiskNeverStandUnderTheirNames) {
+    // A file system on a disk that holds less than it claims (a loop device
+    // over a sparse file on a 3 MB memory file system): writes land in the
+    // page cache, and the disk fails them only when they are flushed.
+    for (const char* tool : {"losetup", "mkfs.ext4"}) {
+        if (!test_support::have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+    using Core::FileTools::RelPath;
+    // The large file comes first and is far beyond what the disk holds (near
+    // the limit, this kernel's loop device lost writes and still reported
+    // success).
+    files_ = {{"big.bin", random_bytes(8'000'000, 6)}, {"small.txt", "small"}};
+    std::vector<Member> members;
+    impl::FileInfos wanted;
+    for (const auto& [name, content] : files_) {
+        members.push_back({name, content});
+        wanted.insert_or_assign(RelPath(name), test_support::info_of(content));
+    }
+    pack_members(members, wanted);
+    const fs::path back = tmp_.path() / "back";
+    fs::create_directories(back);
+    fs::create_directories(dest_);
+    struct Mounts {
+        std::function<RunResult(const std::string&)> shell;
+        std::string loop;
+        fs::path back, dest;
+        ~Mounts() {
+            shell("umount " + shell_quote(dest.string()) + "; losetup -d " + loop + "; umount " +
+                  shell_quote(back.string()));
+        }
+    } mounts{[&](const std::string& c) { return run_shell(c); }, "", back, dest_};
+    const RunResult made = run_shell(
+        "mount -t tmpfs -o size=3m tmpfs back && truncate -s 64M back/disk.img && "
+        "losetup -f --show back/disk.img");
+    if (made.exit_code != 0) GTEST_SKIP() << "cannot make a loop device here: " << made.output;
+    mounts.loop = made.output.substr(0, made.output.find('\n'));
+    const std::string mount_dest = "mount " + mounts.loop + " dest";
+    ASSERT_EQ(
+        run_shell("mkfs.ext4 -q -O ^has_journal " + mounts.loop + " && " + mount_dest).exit_code,
+        0);
+
+    const RunResult r = extract();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("\nCannot write the installed files to disk: [Errno "),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("Traceback"), std::string::npos) << r.output;
+
+    // Read again from the disk: whatever stands under its name is whole.
+    ASSERT_EQ(run_shell("umount dest && " + mount_dest).exit_code, 0);
+    for (const auto& [name, content] : files_) {
+        SCOPED_TRACE(name);
+        if (fs::exists(dest_ / name)) {
+            EXPECT_TRUE(test_support::TempDir::read_file(dest_ / name) == content);
+        }
+    }
+}
+
 TEST_F(ExtractRun, BrokenOrHostileSevenZipArchivesFail) {
     if (!test_support::have_program("7z")) GTEST_SKIP() << "7z is not installed";
     add("large.bin", random_bytes(400'000, 4), 1);
@@ -530,24 +726,70 @@ TEST_F(ExtractRun, BrokenOrHostileSevenZipArchivesFail) {
     EXPECT_FALSE(fs::exists(dest_ / "large.bin")) << r.output;
     expect_no_temporary_files(dest_);
 
+    // Members refused, logged at ERROR (shown with -v); the verification
+    // then reports the file that the manifest lists.
+    const std::string missing = "\nFailed to decompress: 1 file:\n    large.bin\n";
     test_support::write_archive(
         archive, {{"link", "", Member::Symlink, tmp_.path().string()}, {"link/evil.txt", "x"}},
         true);
-    r = extract();
+    r = extract("-v");
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.output.find("Refusing to extract 'link': links are not extracted"),
+    EXPECT_NE(r.output.find("Error extracting link: Refusing to extract 'link': links are not "
+                            "extracted\n"),
               std::string::npos)
         << r.output;
+    EXPECT_NE(r.output.find(missing), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(tmp_.path() / "evil.txt"));
+    EXPECT_FALSE(fs::is_symlink(dest_ / "link"));
 
     test_support::write_archive(archive, {{"../evil.txt", "x"}}, true);
-    r = extract();
+    r = extract("-v");
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.output.find(
-                  "Refusing to extract '../evil.txt': it lies outside the destination directory"),
+    EXPECT_NE(r.output.find("Error extracting ../evil.txt: Refusing to extract '../evil.txt': it "
+                            "lies outside the destination directory\n"),
               std::string::npos)
         << r.output;
+    EXPECT_NE(r.output.find(missing), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(tmp_.path() / "evil.txt"));
+}
+
+TEST_F(ExtractRun, SevenZipMemberThatCannotBeExtractedIsLoggedAndTheOthersInstalled) {
+    if (!test_support::have_program("7z")) GTEST_SKIP() << "7z is not installed";
+    add("a.txt", "first", 1);
+    add("z.txt", "last", 2);
+    fs::create_symlink("a.txt", src_ / "link");
+    // The link stored as a link (-snl), between the two files.
+    const RunResult packed =
+        run_shell("cd src && 7z a -snl -bd -y " + shell_quote((halvern_ / "bin.7z").string()) +
+                  " a.txt link z.txt >/dev/null");
+    ASSERT_EQ(packed.exit_code, 0) << packed.output;
+    ASSERT_NE(run_shell("7z l -slt " + shell_quote((halvern_ / "bin.7z").string()) +
+                        " | grep -c '^Attributes = .* l'")
+                  .output,
+              "0\n");
+    // The manifest lists the two regular files.
+    write_manifest("bin.7z", "7zip");
+    const std::string logged =
+        "Error extracting link: Refusing to extract 'link': links are not extracted\n";
+    RunResult r = extract("-v");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find(logged), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("    Binaries extracted successfully.\n"), std::string::npos)
+        << r.output;
+    expect_installed();
+    EXPECT_FALSE(fs::exists(dest_ / "link")) << r.output;
+
+    // When the manifest lists the link's name, the verification reports it.
+    impl::Manifest m = impl::read_manifest_file(halvern_ / "manifest.json");
+    m.binaries.insert_or_assign(Core::FileTools::RelPath("link"), test_support::info_of("a.txt"));
+    impl::write_manifest_file(halvern_ / "manifest.json", m);
+    fs::remove_all(dest_);
+    r = extract("-v");
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find(logged), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\nFailed to decompress: 1 file:\n    link\n"), std::string::npos)
+        << r.output;
+    expect_installed();
 }
 
 #endif

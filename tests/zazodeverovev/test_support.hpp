@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "Core/hashing.hpp"
 #include "support/temp_dir.hpp"
@@ -108,6 +109,34 @@ inline std::string random_content(std::mt19937& random, std::size_t size) {
     std::string content(size, '\0');
     for (char& c : content) c = static_cast<char>(random() % 32);
     return content;
+}
+
+/// A name that Windows cannot take as a file, and the line that refuses it.
+struct WindowsNameCase {
+    std::string name;
+    std::string line;
+};
+
+/// One name of each kind that Windows refuses, with the line that the
+/// program and the packer write for it under "Names that cannot be used on
+/// Windows: 1 file:".
+inline std::vector<WindowsNameCase> windows_name_cases() {
+    return {
+        {"bin/NUL.txt", "'bin/NUL.txt' names the reserved Windows device 'NUL'"},
+        {"aux", "'aux' names the reserved Windows device 'aux'"},
+        {"lib/tool.",
+         "'lib/tool.' has the component 'tool.', whose trailing dot or space Windows "
+         "drops"},
+        {"lib/tool ",
+         "'lib/tool ' has the component 'tool ', whose trailing dot or space Windows "
+         "drops"},
+        {"data/a:b.bin",
+         "'data/a:b.bin' holds ':', which Windows reads as a drive or a data stream"},
+        {"dir\\file.dll",
+         "'dir\\\\file.dll' holds a backslash, which Windows reads as a directory separator"},
+        {"bin/what?.exe",
+         "'bin/what?.exe' holds the character '?', which Windows does not allow in names"},
+    };
 }
 
 /// The threads of this process (0 where the system does not list them).

@@ -30,4 +30,11 @@ std::string too_deep_text();
 /// The parser's failure text without the library's tag.
 std::string parse_error_text(const nlohmann::detail::exception& e);
 
+/// Fails with JSONDecodeError when `text`, which the parser has just read
+/// whole, holds a NUL byte. The parser takes one for the end of the input,
+/// so after a value it accepted, a NUL byte starts bytes it never looked at
+/// ("123", NUL, "00" would read as 123); every byte after the value must be
+/// a blank.
+void check_nothing_after_value(std::string_view text);
+
 }  // namespace Core::json::detail

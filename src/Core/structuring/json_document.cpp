@@ -128,6 +128,7 @@ JsonDocument::JsonDocument(std::string_view text) {
     JsonDocumentBuilder builder(*this);
     if (!json::detail::JsonType::sax_parse(text, &builder))
         throw json::JSONDecodeError(builder.error());
+    json::detail::check_nothing_after_value(text);
     if (texts_.size() > NONE || nodes_.size() >= NONE)
         throw json::JSONDecodeError("document too large");
 }

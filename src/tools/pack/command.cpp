@@ -114,10 +114,14 @@ Core::Value run() {
     settings.callback = pack_command;
     settings.help =
         "Pack the files of SOURCE into OUT_DIR as the archive and manifest.json that 'veruvizaver "
-        "extract' "
-        "installs. SOURCE is a directory (every file below it, by its path relative to it) or a "
-        "JSON list of "
-        "[file, directory] pairs.";
+        "extract' installs. SOURCE is a directory (every file below it, by its path relative to "
+        "it) or a JSON list of [file, directory] pairs.\n\n"
+        "In a directory, a symbolic link to a file inside it is packed as a plain file with that "
+        "file's content; links to directories, dangling links, named pipes, sockets, devices and "
+        "OUT_DIR (when it lies inside) are left out, counted on the console (-v lists each and "
+        "why). A link that leads outside the directory, a name that Windows cannot take as a "
+        "file, and a list entry whose directory climbs out of the package are refused before "
+        "anything is written.";
     settings.params = {
         std::make_shared<toolkit::Argument>("source", EXISTING_PATH),
         std::make_shared<toolkit::Argument>("out_dir", DIR),

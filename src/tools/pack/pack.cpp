@@ -4,14 +4,18 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "Core/CmdLine/debug_ctx.hpp"
 #include "Core/Platform/file_reader.hpp"
 #include "Core/Platform/path_text.hpp"
 #include "Core/TextTools/utf8.hpp"
 #include "Core/UserError.hpp"
 #include "Core/error.hpp"
-#include "Core/resources.hpp"
+#include "Halvern/detail/vyr/echo.hpp"
 #include "Halvern/detail/vyr/progress.hpp"
 #include "tools/pack/archive_writer.hpp"
+#include "tools/pack/source_files.hpp"
+#include "zazodeverovev/impl/utils.hpp"
+#include "zazodeverovev/impl/windows_names.hpp"
 
 namespace tools::pack {
 
@@ -30,30 +34,49 @@ bool is_utf8(std::string_view text) {
     return true;
 }
 
-/// The files to pack with the path each gets in the archive.
-std::vector<std::pair<std::filesystem::path, RelPath>> members_of(
-    const std::filesystem::path& source) {
-    const Core::resources::Toc toc = std::filesystem::is_directory(source)
-                                         ? Core::resources::gather_files(source)
-                                         : Core::resources::read_toc_file(source);
-    if (toc.empty())
-        throw Core::UserError("No files to pack in " + Core::Platform::path_text(source));
-    std::vector<std::pair<std::filesystem::path, RelPath>> members;
+/// Says what was left out of the source directory: how many entries, and
+/// with -v each with its reason.
+void report_left_out(const std::vector<LeftOut>& left_out) {
+    if (left_out.empty()) return;
+    namespace vyr = Halvern::detail::vyr;
+    if (!Core::CmdLine::debug_ctx.verbose()) {
+        vyr::echo("Left out " + std::to_string(left_out.size()) +
+                  (left_out.size() == 1 ? " entry" : " entries") + "; -v says which and why.");
+        return;
+    }
+    std::vector<std::string> lines;
+    for (const LeftOut& e : left_out)
+        lines.push_back(zazodeverovev::impl::shown_name(e.path.str()) + ": " + e.reason);
+    vyr::echo(zazodeverovev::impl::format_in_lines("Left out", lines, ":", std::nullopt, "entry",
+                                                   "entries"));
+}
+
+/// The files to pack with the path each gets in the archive: names that
+/// are UTF-8, that Windows takes as files, and that no two files share.
+std::vector<SourceFile> members_of(const PackSettings& settings) {
+    SourceFiles found = std::filesystem::is_directory(settings.source)
+                            ? gather_source_directory(settings.source, settings.out_dir)
+                            : read_source_list(settings.source);
+    report_left_out(found.left_out);
+    if (found.files.empty()) {
+        throw Core::UserError("No files to pack in " + Core::Platform::path_text(settings.source));
+    }
+    std::vector<std::string> names;
     std::unordered_map<RelPath, std::filesystem::path> seen;
-    for (const Core::resources::TocEntry& e : toc) {
-        RelPath name = e.dest_dir / RelPath(Core::Platform::path_text(e.source.filename()));
-        if (!is_utf8(name.str())) {
-            throw Core::UserError("Cannot pack " + Core::Platform::path_text(e.source) +
+    for (const SourceFile& f : found.files) {
+        if (!is_utf8(f.name.str())) {
+            throw Core::UserError("Cannot pack " + Core::Platform::path_text(f.source) +
                                   ": its name is not valid UTF-8");
         }
-        if (auto [it, fresh] = seen.emplace(name, e.source); !fresh) {
-            throw Core::UserError("Two files would be packed as " + name.str() + ": " +
+        if (auto [it, fresh] = seen.emplace(f.name, f.source); !fresh) {
+            throw Core::UserError("Two files would be packed as " + f.name.str() + ": " +
                                   Core::Platform::path_text(it->second) + " and " +
-                                  Core::Platform::path_text(e.source));
+                                  Core::Platform::path_text(f.source));
         }
-        members.emplace_back(e.source, std::move(name));
+        names.push_back(f.name.str());
     }
-    return members;
+    zazodeverovev::impl::refuse_windows_names(names);
+    return std::move(found.files);
 }
 
 /// Whether the file starts as x86 machine code does: a Windows program or
@@ -82,7 +105,7 @@ bool starts_as_x86_code(const std::filesystem::path& file) {
 
 /// Whether x86 machine code makes up at least half of the bytes to pack,
 /// which then go through xz's x86 filter.
-bool mostly_x86_code(const std::vector<std::pair<std::filesystem::path, RelPath>>& members) {
+bool mostly_x86_code(const std::vector<SourceFile>& members) {
     std::uintmax_t code = 0, total = 0;
     for (const auto& [source, name] : members) {
         std::error_code ec;
@@ -97,7 +120,7 @@ bool mostly_x86_code(const std::vector<std::pair<std::filesystem::path, RelPath>
 }  // namespace
 
 zazodeverovev::impl::Manifest pack(const PackSettings& settings) {
-    const auto members = members_of(settings.source);
+    const auto members = members_of(settings);
     const bool seven_zip = settings.type == "7zip";
     zazodeverovev::impl::Manifest manifest;
     manifest.app_name = settings.app_name;

@@ -16,6 +16,7 @@
 #include "zazodeverovev/impl/sevenzip_archive.hpp"
 #include "zazodeverovev/impl/tar_xz_archive.hpp"
 #include "zazodeverovev/impl/utils.hpp"
+#include "zazodeverovev/impl/windows_names.hpp"
 
 namespace zazodeverovev::impl {
 
@@ -37,6 +38,21 @@ FileRefs checked_not_in_place(const FileRefs& files, const std::filesystem::path
     });
 }
 
+/// Runs `extraction`; a failure to make the installed files durable on disk
+/// ends the run with a user error, as nothing that the program does can
+/// mend it: the files that did not reach the disk are not in place.
+template <class Extraction>
+void writing_to_disk(Extraction&& extraction) {
+    try {
+        extraction();
+    } catch (const FlushError& e) {
+        const std::string message =
+            "Cannot write the installed files to disk: " + std::string(e.what());
+        log().error(message);
+        throw Core::UserError(message);
+    }
+}
+
 /// Checks the extracted files again; fails with UserError "Failed to
 /// decompress: ..." listing those that are not in place.
 void verify_extracted(const FileRefs& files, const std::filesystem::path& dest_dir) {
@@ -49,6 +65,11 @@ void verify_extracted(const FileRefs& files, const std::filesystem::path& dest_d
         format_in_lines("Failed to decompress:", names, ":", _DISPLAY_FILE_LINES_LIMIT, "file");
     log().error(message);
     throw Core::UserError(message);
+}
+
+/// Logs at ERROR why the file `rel_path` could not be extracted.
+void log_extraction_error(const std::string& rel_path, const std::exception_ptr& error) {
+    log().error("Error extracting %s: %s", shown_name(rel_path), Core::error_text(error));
 }
 
 }  // namespace
@@ -72,6 +93,12 @@ ExtractResult extract_archive(const std::filesystem::path& archive_file,
     const std::string key = archive_type ? archive_type->text() : "None";
     const auto it = _archive_extractors().find(key);
     if (it == _archive_extractors().end()) throw Core::KeyError(key);
+    // Every file the extractors write bears a name of the manifest, or for
+    // a 7z archive one of its members' (checked there).
+    std::vector<std::string> names;
+    names.reserve(manifest.binaries.size());
+    for (const auto& [rel_path, info] : manifest.binaries) names.push_back(rel_path.str());
+    refuse_windows_names(names);
     return it->second(archive_file, dest_dir, manifest);
 }
 
@@ -101,43 +128,46 @@ ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file,
           " bytes) to be decompressed.");
     log().info("Decompressing %s", archive_file);
     PendingSync durable;
-    vyr::progress_ctx("Decompressing...", total,
-                      [&](const vyr::UpdateProgressFunction& update) {
-                          durable = archive.extract(
-                              to_extract, dest_dir,
-                              [&](const RelPath& rel_path, const FileInfo& info,
-                                  const std::exception_ptr& error) {
-                                  if (error) {
-                                      log().error("Error extracting %s: %s",
-                                                  shown_name(rel_path.str()),
-                                                  Core::error_text(error));
-                                  }
-                                  update({.advance = static_cast<double>(info.size)});
-                              });
-                      },
-                      {.display = {.transient = false}});
+    writing_to_disk([&] {
+        vyr::progress_ctx("Decompressing...", total,
+                          [&](const vyr::UpdateProgressFunction& update) {
+                              durable = archive.extract(
+                                  to_extract, dest_dir,
+                                  [&](const RelPath& rel_path, const FileInfo& info,
+                                      const std::exception_ptr& error) {
+                                      if (error) log_extraction_error(rel_path.str(), error);
+                                      update({.advance = static_cast<double>(info.size)});
+                                  });
+                          },
+                          {.display = {.transient = false}});
+    });
 
-    // The files are checked again while they are being made durable.
+    // The files are checked again while their names are made durable.
     verify_extracted(to_extract, dest_dir);
-    durable.wait();
+    writing_to_disk([&] { durable.wait(); });
     return to_extract.size();
 }
 
 ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file,
                                     const std::filesystem::path& dest_dir,
                                     const Manifest& manifest) {
+    SevenZipArchive archive(archive_file);
+    // The whole archive is extracted: all its names are checked first.
+    refuse_windows_names(archive.member_paths());
     PendingSync durable;
-    vyr::progress_ctx("Decompressing...", total_size(manifest.binaries),
-                      [&](const vyr::UpdateProgressFunction& update) {
-                          SevenZipArchive archive(archive_file);
-                          Core::sevenzip::UpdateProgressCallback callback(update);
-                          durable = archive.extract_all(dest_dir, callback, manifest.binaries);
-                      });
+    writing_to_disk([&] {
+        vyr::progress_ctx("Decompressing...", total_size(manifest.binaries),
+                          [&](const vyr::UpdateProgressFunction& update) {
+                              Core::sevenzip::UpdateProgressCallback callback(update);
+                              durable = archive.extract_all(dest_dir, callback, manifest.binaries,
+                                                            log_extraction_error);
+                          });
+    });
     // The archive need not hold what the manifest lists: every listed file
-    // is checked as after a tar+xz extraction, while they are being made
+    // is checked as after a tar+xz extraction, while their names are made
     // durable.
     verify_extracted(refs_of(manifest.binaries), dest_dir);
-    durable.wait();
+    writing_to_disk([&] { durable.wait(); });
     return std::nullopt;
 }
 

@@ -31,8 +31,10 @@ inline constexpr std::size_t _DISPLAY_FILE_LINES_LIMIT = 20;
 /// The extractors by archive type: "7zip" and "lzma".
 const std::map<std::string, ArchiveExtractor, std::less<>>& _archive_extractors();
 
-/// Runs the extractor of `archive_type`; fails with KeyError "None" when
-/// the manifest names no archive type.
+/// Runs the extractor of `archive_type`, once the manifest's names are
+/// known to be names that Windows takes (else UserError, see
+/// `refuse_windows_names`); fails with KeyError "None" when the manifest
+/// names no archive type.
 ExtractResult extract_archive(const std::filesystem::path& archive_file,
                               const ArchiveType& archive_type,
                               const std::filesystem::path& dest_dir, const Manifest& manifest);
@@ -57,14 +59,18 @@ bool _is_file_ok(const std::filesystem::path& root_path, const Core::FileTools::
 /// Opens the tar+xz archive first, then unpacks the files that are not in
 /// place in one pass, gives each its manifest time and verifies them. Gives
 /// the number unpacked; fails with UserError "Failed to decompress: ..."
-/// listing the files still not in place.
+/// listing the files still not in place, and with UserError "Cannot write
+/// the installed files to disk: ..." when the disk fails a flush.
 ExtractResult _extract_lzma_archive(const std::filesystem::path& archive_file,
                                     const std::filesystem::path& dest_dir,
                                     const Manifest& manifest);
 
-/// Unpacks the whole 7z archive, advancing a "Decompressing..." bar by the
-/// bytes of each member, then verifies every file of the manifest; fails
-/// with UserError "Failed to decompress: ..." listing those not in place.
+/// Refuses an archive holding a name that Windows cannot take, then unpacks
+/// the whole 7z archive, advancing a "Decompressing..." bar by the bytes of
+/// each member and logging "Error extracting ..." for each member that
+/// cannot be extracted, then verifies every file of the manifest; fails
+/// with UserError "Failed to decompress: ..." listing those not in place,
+/// and as `_extract_lzma_archive` when the disk fails a flush.
 ExtractResult _extract_7zip_archive(const std::filesystem::path& archive_file,
                                     const std::filesystem::path& dest_dir,
                                     const Manifest& manifest);

@@ -18,10 +18,6 @@ namespace {
 using Core::FileTools::PathPart;
 using Core::FileTools::RelPath;
 
-/// The bytes written between two flushes started while writing: enough to
-/// give the disk long writes, few enough that the last flush is short.
-constexpr std::int64_t EARLY_FLUSH_BYTES = std::int64_t{16} << 20;
-
 /// A file opened for reading, read as a stream of bytes; closed when done.
 class OpenFile : public Core::hashing::ByteStream {
   public:
@@ -120,31 +116,12 @@ bool Destination::is_in_place(const RelPath& rel, const FileInfo& expected,
     return hash->hexdigest() == expected.hash;
 }
 
-void Destination::written(std::int64_t bytes) {
-    unflushed_ += bytes;
-    if (unflushed_ < EARLY_FLUSH_BYTES || early_.running()) return;
-    unflushed_ = 0;
-    early_ = start_sync();
-}
-
 PendingSync Destination::start_sync() {
-    // A root never opened had nothing written below it.
+    // A root never opened had nothing written below it. The thread keeps the
+    // root open, since the destination may go first.
     if (!root_handle_) return {};
-    // The file system reports a failure to write back once: a failure of the
-    // flush before is passed on after this one. The thread keeps the root
-    // open, since the destination may go first.
-    auto before = std::make_shared<PendingSync>(std::move(early_));
-    return PendingSync([root = root_handle_, shown = root_, before]() mutable {
-        std::exception_ptr failed;
-        try {
-            before->wait();
-        } catch (...) {
-            failed = std::current_exception();
-        }
-        before.reset();
-        detail::sync_file_system(*root, shown);
-        if (failed) std::rethrow_exception(failed);
-    });
+    return PendingSync(
+        [root = root_handle_, shown = root_] { detail::sync_file_system(*root, shown); });
 }
 
 }  // namespace zazodeverovev::impl

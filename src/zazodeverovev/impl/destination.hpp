@@ -10,7 +10,7 @@
 ///     Destination dest(dest_dir);
 ///     dest.is_in_place(RelPath("bin/tool.exe"), info);  // false for a link
 ///     OutputFile out(dest, RelPath("bin/tool.exe"));     // see output_file.hpp
-///     dest.start_sync().wait();                         // durable on disk
+///     dest.start_sync().wait();                         // names durable on disk
 
 #include <cstdint>
 #include <filesystem>
@@ -52,16 +52,10 @@ class Destination {
     bool is_in_place(const Core::FileTools::RelPath& rel, const FileInfo& expected,
                      std::span<std::byte> buffer);
 
-    /// Counts `bytes` more written below the root. Each time enough have
-    /// been written since the last flush started, and none is running, a
-    /// flush to disk starts in the background, so that the last one
-    /// (`start_sync`) finds little left to write.
-    void written(std::int64_t bytes);
-
-    /// Starts making the files written below the root durable on disk, in
-    /// a thread of its own, after the flushes started while writing (none
-    /// when nothing was opened for writing); its `wait` fails with OSError,
-    /// also for a failure of those flushes.
+    /// Starts making the names of the files put in place below the root
+    /// durable on disk (their data is, before they get their names), in a
+    /// thread of its own; nothing when nothing was opened for writing. Its
+    /// `wait` fails with FlushError.
     PendingSync start_sync();
 
   private:
@@ -78,9 +72,6 @@ class Destination {
     std::vector<std::pair<std::string, std::shared_ptr<const detail::DirectoryHandle>>> way_;
     // The directories already cleared of stale temporary files.
     std::unordered_set<std::string> cleared_;
-    // The last flush started while writing, and the bytes written since.
-    PendingSync early_;
-    std::int64_t unflushed_ = 0;
 };
 
 }  // namespace zazodeverovev::impl

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <utility>
 
 #include "Core/FileTools/file_time.hpp"
 #include "Core/Platform/path_text.hpp"
@@ -33,18 +34,14 @@ std::string temporary_file_name() {
            std::to_string(++counter) + std::string(TEMPORARY_SUFFIX);
 }
 
-std::optional<unsigned long> temporary_file_owner(std::string_view name) {
-    if (!name.starts_with(TEMPORARY_PREFIX) || !name.ends_with(TEMPORARY_SUFFIX))
-        return std::nullopt;
+bool is_temporary_file_name(std::string_view name) {
+    if (!name.starts_with(TEMPORARY_PREFIX) || !name.ends_with(TEMPORARY_SUFFIX)) return false;
     name.remove_prefix(TEMPORARY_PREFIX.size());
     name.remove_suffix(TEMPORARY_SUFFIX.size());
     const std::size_t dash = name.find('-');
     unsigned long pid = 0, count = 0;
-    if (dash == std::string_view::npos || !read_number(name.substr(0, dash), pid) ||
-        !read_number(name.substr(dash + 1), count)) {
-        return std::nullopt;
-    }
-    return pid;
+    return dash != std::string_view::npos && read_number(name.substr(0, dash), pid) &&
+           read_number(name.substr(dash + 1), count);
 }
 
 }  // namespace detail
@@ -81,21 +78,45 @@ OutputFile::OutputFile(Destination& destination, const Core::FileTools::RelPath&
 
 OutputFile::~OutputFile() { discard(); }
 
-void OutputFile::commit(const std::optional<Core::DateTime>& mtime) {
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : dir_(std::move(other.dir_)),
+      final_(std::move(other.final_)),
+      final_name_(std::move(other.final_name_)),
+      temporary_name_(std::exchange(other.temporary_name_, {})),
+      handle_(std::exchange(other.handle_, detail::NO_HANDLE)) {}
+
+Core::OSError OutputFile::discarded_after(const Core::OSError& e) {
+    discard();
+    return Core::OSError(
+        Core::OSError::from_errno(e.error_number(), Core::Platform::path_text(final_)).message(),
+        e.error_number(), Core::Platform::path_text(final_), std::current_exception());
+}
+
+void OutputFile::make_durable(const std::optional<Core::DateTime>& mtime) {
     try {
         if (mtime) set_modification_time(Core::FileTools::utc_datetime_to_time_ns(*mtime));
-        put_in_place();
+    } catch (const Core::OSError& e) {
+        throw discarded_after(e);
+    }
+    try {
+        flush_data();
     } catch (const Core::OSError& e) {
         discard();
-        throw Core::OSError(
-            Core::OSError::from_errno(e.error_number(), Core::Platform::path_text(final_))
-                .message(),
-            e.error_number(), Core::Platform::path_text(final_), std::current_exception());
-    } catch (...) {
-        discard();
-        throw;
+        throw FlushError(e.message(), e.error_number(), e.filename());
     }
-    temporary_name_.clear();
+}
+
+void OutputFile::rename_into_place() {
+    try {
+        put_in_place();
+    } catch (const Core::OSError& e) {
+        throw discarded_after(e);
+    }
+}
+
+void OutputFile::commit(const std::optional<Core::DateTime>& mtime) {
+    make_durable(mtime);
+    rename_into_place();
 }
 
 }  // namespace zazodeverovev::impl

@@ -62,25 +62,23 @@ void close_file(Handle file) noexcept;
 
 /// The identifier of the running process.
 unsigned long current_process_id() noexcept;
-/// Whether a process with that identifier runs (a process that cannot be
-/// asked counts as running).
-bool process_is_running(unsigned long pid) noexcept;
 
 /// A name for a new temporary file: ".vvz-{process id}-{counter}.tmp",
-/// unique in the process and among the processes that run at once.
+/// unique in the process and, as files are made only when the name is
+/// free, among the runs that share a directory.
 std::string temporary_file_name();
-/// The process whose temporary file `name` is, by the form above; absent
-/// for any other name.
-std::optional<unsigned long> temporary_file_owner(std::string_view name);
+/// Whether `name` has the form above.
+bool is_temporary_file_name(std::string_view name);
 
-/// Removes the temporary files in `dir` whose process no longer runs: what
-/// an earlier run left when it was killed. Only names of the form above
-/// are touched; failures are ignored.
+/// Removes the temporary files in `dir` whose lock it can take: what runs
+/// left when they were killed (the system dropped their locks), never a
+/// file that a run still writes, whatever its process number. Only names
+/// of the form above are touched; failures are ignored.
 void remove_stale_temporary_files(const DirectoryHandle& dir) noexcept;
 
-/// Makes what was written to the file system of `dir` durable on disk,
-/// where files are not flushed one by one when they are put in place.
-/// Fails with OSError naming `shown`.
+/// Makes the names given to files in the file system of `dir` durable on
+/// disk (their data is flushed before they are named). Fails with
+/// FlushError naming `shown`.
 void sync_file_system(const DirectoryHandle& dir, const std::filesystem::path& shown);
 
 }  // namespace zazodeverovev::impl::detail

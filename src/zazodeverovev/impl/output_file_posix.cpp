@@ -1,11 +1,11 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <limits>
+#include <utility>
 
 #include "Core/error.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
@@ -29,6 +29,38 @@ int open_at(int dir, const char* name, int flags, mode_t mode = 0) {
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
+
+/// The outcome of trying to lock a temporary file.
+enum class Lock {
+    Taken,
+    Held,         ///< another open file holds it
+    Unsupported,  ///< the file system keeps no locks
+};
+
+/// Takes the exclusive lock of the temporary file `fd` without waiting.
+/// (On NFS the system emulates it with a lock of the whole file, which
+/// needs the file open for writing.)
+Lock lock_temporary(int fd) {
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) return Lock::Taken;
+    return errno == EWOULDBLOCK ? Lock::Held : Lock::Unsupported;
+}
+
+/// Whether `name` in `dir` is still the file open as `fd`: another run's
+/// clean-up may have removed it between its creation and its lock.
+bool still_named(int dir, const char* name, int fd) {
+    struct stat open_file {
+    }, named{};
+    return ::fstat(fd, &open_file) == 0 && ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+/// How many names a run tries for a temporary file whose lock another
+/// run's clean-up keeps taking first.
+constexpr int MAX_TEMPORARY_ATTEMPTS = 100;
 
 }  // namespace
 
@@ -105,34 +137,39 @@ void close_file(Handle file) noexcept { ::close(fd_of(file)); }
 
 unsigned long current_process_id() noexcept { return static_cast<unsigned long>(::getpid()); }
 
-bool process_is_running(unsigned long pid) noexcept {
-    if (pid == 0 || pid > static_cast<unsigned long>(std::numeric_limits<pid_t>::max()))
-        return false;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
-}
-
 void remove_stale_temporary_files(const DirectoryHandle& dir) noexcept {
+    const int parent = fd_of(dir.get());
     // The listing gets a descriptor of its own; the directory stays open.
-    const int fd = open_at(fd_of(dir.get()), ".", O_RDONLY | O_DIRECTORY);
+    const int fd = open_at(parent, ".", O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
     DIR* listing = ::fdopendir(fd);
     if (!listing) {
         ::close(fd);
         return;
     }
-    const unsigned long self = current_process_id();
     while (const dirent* entry = ::readdir(listing)) {
-        const auto owner = temporary_file_owner(entry->d_name);
-        if (owner && *owner != self && !process_is_running(*owner)) {
-            ::unlinkat(fd_of(dir.get()), entry->d_name, 0);
+        if (!is_temporary_file_name(entry->d_name)) continue;
+        // The lock is the run's own: its own open file, even in this
+        // process, never lets another open file take it.
+        const int file =
+            open_at(parent, entry->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (file < 0) continue;
+        struct stat st {};
+        if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && lock_temporary(file) == Lock::Taken &&
+            still_named(parent, entry->d_name, file)) {
+            ::unlinkat(parent, entry->d_name, 0);
         }
+        ::close(file);
     }
     ::closedir(listing);
 }
 
 void sync_file_system(const DirectoryHandle& dir, const std::filesystem::path& shown) {
 #ifdef __linux__
-    if (::syncfs(fd_of(dir.get())) != 0) fail(errno, shown);
+    if (::syncfs(fd_of(dir.get())) != 0) {
+        const Core::OSError e = Core::OSError::from_errno(errno, shown.string());
+        throw FlushError(e.message(), e.error_number(), e.filename());
+    }
 #else
     (void)dir;
     (void)shown;
@@ -143,21 +180,33 @@ void sync_file_system(const DirectoryHandle& dir, const std::filesystem::path& s
 }  // namespace detail
 
 void OutputFile::open_temporary(unsigned mode) {
-    for (;;) {
+    const int dir = fd_of(dir_->get());
+    for (int attempt = 0; attempt < MAX_TEMPORARY_ATTEMPTS;) {
         temporary_name_ = detail::temporary_file_name();
         const int fd =
-            open_at(fd_of(dir_->get()), temporary_name_.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, static_cast<mode_t>(mode & 0777));
-        if (fd >= 0) {
-            handle_ = fd;
-            return;
-        }
-        if (errno != EEXIST) {
+            open_at(dir, temporary_name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                    static_cast<mode_t>(mode & 0777));
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
             const int error = errno;
             temporary_name_.clear();
             fail(error, final_);
         }
+        // Without locks in the file system no clean-up can take one either,
+        // and none removes the file.
+        const Lock lock = lock_temporary(fd);
+        if (lock == Lock::Unsupported ||
+            (lock == Lock::Taken && still_named(dir, temporary_name_.c_str(), fd))) {
+            handle_ = fd;
+            return;
+        }
+        // Another run's clean-up came between creation and lock, and
+        // removes the file: another name.
+        ::close(fd);
+        ++attempt;
     }
+    temporary_name_.clear();
+    fail(EAGAIN, final_);
 }
 
 void OutputFile::write(std::span<const std::byte> data) {
@@ -186,27 +235,38 @@ void OutputFile::set_modification_time(std::int64_t mtime_ns) {
     if (::futimens(fd_of(handle_), times) != 0) fail(errno, temporary_path());
 }
 
-// The data reaches the disk with one flush of the whole file system at the
-// end of the pass (`Destination::sync`), far cheaper than one per file.
+// The times too, not the data alone: a file in place with its data but
+// not its time would never be put right, as times are not compared.
+void OutputFile::flush_data() {
+    int result;
+    do {
+        result = ::fsync(fd_of(handle_));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) fail(errno, final_);
+}
+
 void OutputFile::put_in_place() {
-    const int fd = fd_of(handle_);
-    handle_ = detail::NO_HANDLE;
-    if (::close(fd) != 0) fail(errno, temporary_path());
     // A link under the final name is replaced itself, not followed.
     if (::renameat(fd_of(dir_->get()), temporary_name_.c_str(), fd_of(dir_->get()),
                    final_name_.c_str()) != 0) {
         fail(errno, temporary_path());
     }
+    temporary_name_.clear();
+    // Closed only now, which drops the lock: the temporary name is gone.
+    // The data is on disk already, so closing has nothing left to report.
+    ::close(fd_of(std::exchange(handle_, detail::NO_HANDLE)));
 }
 
 void OutputFile::discard() noexcept {
-    if (handle_ != detail::NO_HANDLE) {
-        ::close(fd_of(handle_));
-        handle_ = detail::NO_HANDLE;
-    }
+    // Removed while still locked: once the lock is dropped the name could
+    // be another run's.
     if (!temporary_name_.empty()) {
         ::unlinkat(fd_of(dir_->get()), temporary_name_.c_str(), 0);
         temporary_name_.clear();
+    }
+    if (handle_ != detail::NO_HANDLE) {
+        ::close(fd_of(handle_));
+        handle_ = detail::NO_HANDLE;
     }
 }
 

@@ -110,6 +110,39 @@ void delete_on_close(HANDLE h) {
     ::SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof(disposition));
 }
 
+/// The outcome of trying to lock a temporary file.
+enum class Lock {
+    Taken,
+    Held,         ///< another handle holds it
+    Unsupported,  ///< the file system keeps no locks
+};
+
+/// Takes the exclusive lock of the temporary file `h` without waiting: one
+/// byte far beyond any data, so that the lock never stands in the way of
+/// reading or writing the file.
+Lock lock_temporary(HANDLE h) {
+    OVERLAPPED at{};
+    at.Offset = 0xFFFFFFFEu;
+    at.OffsetHigh = 0x7FFFFFFFu;
+    if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+        return Lock::Taken;
+    const DWORD code = ::GetLastError();
+    return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ? Lock::Held
+                                                                    : Lock::Unsupported;
+}
+
+/// Whether the open file is to be deleted: another run's clean-up took its
+/// lock between its creation and the lock of its own run.
+bool delete_pending(HANDLE h) {
+    FILE_STANDARD_INFO info{};
+    return !::GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof(info)) ||
+           info.DeletePending;
+}
+
+/// How many names a run tries for a temporary file whose lock another
+/// run's clean-up keeps taking first.
+constexpr int MAX_TEMPORARY_ATTEMPTS = 100;
+
 }  // namespace
 
 namespace detail {
@@ -196,18 +229,7 @@ void close_file(Handle file) noexcept { ::CloseHandle(handle_of(file)); }
 
 unsigned long current_process_id() noexcept { return ::GetCurrentProcessId(); }
 
-bool process_is_running(unsigned long pid) noexcept {
-    const HANDLE process =
-        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    if (!process) return ::GetLastError() != ERROR_INVALID_PARAMETER;
-    DWORD code = 0;
-    const bool running = !::GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
-    ::CloseHandle(process);
-    return running;
-}
-
 void remove_stale_temporary_files(const DirectoryHandle& dir) noexcept {
-    const unsigned long self = current_process_id();
     std::vector<std::byte> buffer(64 * 1024);
     FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
     while (::GetFileInformationByHandleEx(handle_of(dir.get()), kind, buffer.data(),
@@ -220,16 +242,15 @@ void remove_stale_temporary_files(const DirectoryHandle& dir) noexcept {
                 buffer.data() + at + offsetof(FILE_ID_BOTH_DIR_INFO, FileName));
             const std::wstring name(name_start, entry.FileNameLength / sizeof(wchar_t));
             // Temporary names are ASCII: a name that is not cannot match.
-            if (std::all_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x80; })) {
-                const std::string narrow(name.begin(), name.end());
-                const auto owner = temporary_file_owner(narrow);
-                HANDLE h;
-                if (owner && *owner != self && !process_is_running(*owner) &&
-                    create_at(handle_of(dir.get()), name, DELETE, FILE_ATTRIBUTE_NORMAL, FILE_OPEN,
-                              FILE_NON_DIRECTORY_FILE, h) >= 0) {
-                    delete_on_close(h);
-                    ::CloseHandle(h);
-                }
+            HANDLE h;
+            if (std::all_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x80; }) &&
+                is_temporary_file_name(std::string(name.begin(), name.end())) &&
+                create_at(handle_of(dir.get()), name, GENERIC_READ | DELETE, FILE_ATTRIBUTE_NORMAL,
+                          FILE_OPEN, FILE_NON_DIRECTORY_FILE, h) >= 0) {
+                // Deleted as the handle closes, which drops the lock: a run
+                // that took the lock in between sees the file as deleted.
+                if (lock_temporary(h) == Lock::Taken) delete_on_close(h);
+                ::CloseHandle(h);
             }
             if (entry.NextEntryOffset == 0) break;
             at += entry.NextEntryOffset;
@@ -237,30 +258,40 @@ void remove_stale_temporary_files(const DirectoryHandle& dir) noexcept {
     }
 }
 
-// Each file is flushed to disk before it is renamed into place: there is
-// nothing left to do for the whole file system.
+// A rename is journaled by the file system itself (NTFS); flushing a whole
+// volume needs an administrator.
 void sync_file_system(const DirectoryHandle&, const std::filesystem::path&) {}
 
 }  // namespace detail
 
 // The permission bits have no counterpart here.
 void OutputFile::open_temporary(unsigned) {
-    for (;;) {
+    for (int attempt = 0; attempt < MAX_TEMPORARY_ATTEMPTS;) {
         temporary_name_ = detail::temporary_file_name();
         HANDLE h;
         const NTSTATUS status =
             create_at(handle_of(dir_->get()), wide(temporary_name_),
-                      GENERIC_WRITE | DELETE | FILE_WRITE_ATTRIBUTES, FILE_ATTRIBUTE_NORMAL,
-                      FILE_CREATE, FILE_NON_DIRECTORY_FILE, h);
-        if (status >= 0) {
-            handle_ = handle_value(h);
-            return;
-        }
-        if (status != NAME_COLLISION) {
+                      GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                      FILE_ATTRIBUTE_NORMAL, FILE_CREATE, FILE_NON_DIRECTORY_FILE, h);
+        if (status == NAME_COLLISION) continue;
+        if (status < 0) {
             temporary_name_.clear();
             fail_status(status, final_);
         }
+        // Without locks in the file system no clean-up can take one either,
+        // and none removes the file.
+        const Lock lock = lock_temporary(h);
+        if (lock == Lock::Unsupported || (lock == Lock::Taken && !delete_pending(h))) {
+            handle_ = handle_value(h);
+            return;
+        }
+        // Another run's clean-up came between creation and lock, and
+        // deletes the file: another name.
+        ::CloseHandle(h);
+        ++attempt;
     }
+    temporary_name_.clear();
+    throw Core::OSError::from_errno(EAGAIN, Core::Platform::path_text(final_));
 }
 
 void OutputFile::write(std::span<const std::byte> data) {
@@ -288,9 +319,12 @@ void OutputFile::set_modification_time(std::int64_t mtime_ns) {
         fail(::GetLastError(), temporary_path());
 }
 
+void OutputFile::flush_data() {
+    if (!::FlushFileBuffers(handle_of(handle_))) fail(::GetLastError(), final_);
+}
+
 void OutputFile::put_in_place() {
     const HANDLE h = handle_of(handle_);
-    if (!::FlushFileBuffers(h)) fail(::GetLastError(), temporary_path());
     // Renamed relative to the handle of the directory it was made in, as it
     // was opened: a link under the final name is replaced itself. (A plain
     // name without a root directory would do the same on Windows, but Wine

@@ -1,11 +1,11 @@
 #pragma once
-/// `PendingSync`: written files being made durable on disk in a thread of
-/// their own, while the caller goes on (checking the files again reads them
+/// `PendingSync`: what was written being made durable on disk in a thread
+/// of its own, while the caller goes on (checking the files again reads them
 /// from memory meanwhile); `wait` gives the outcome.
 ///
 ///     PendingSync durable = destination.start_sync();
 ///     ...                                    // other work
-///     durable.wait();                        // durable, or OSError
+///     durable.wait();                        // durable, or the failure
 
 #include <atomic>
 #include <exception>

@@ -14,10 +14,12 @@
 #include "Core/Platform/path_text.hpp"
 #include "Core/hashing.hpp"
 #include "Core/user_break.hpp"
+#include "zazodeverovev/impl/commit_queue.hpp"
 #include "zazodeverovev/impl/destination.hpp"
 #include "zazodeverovev/impl/logging.hpp"
 #include "zazodeverovev/impl/member_index.hpp"
 #include "zazodeverovev/impl/output_file.hpp"
+#include "zazodeverovev/impl/utils.hpp"
 
 namespace zazodeverovev::impl {
 
@@ -97,8 +99,8 @@ class CheckedOutput {
             count -= static_cast<std::int64_t>(n);
         }
     }
-    /// Puts the file in place when it is what the manifest describes.
-    void commit(const FileInfo& expected) {
+    /// The file, once it is what the manifest describes.
+    OutputFile checked(const FileInfo& expected) && {
         if (size_ != expected.size) {
             throw Core::Error("the archive member has " + std::to_string(size_) +
                               " bytes, the manifest says " + std::to_string(expected.size));
@@ -107,7 +109,7 @@ class CheckedOutput {
             throw Core::Error("the archive member's digest is " + digest + ", the manifest says " +
                               expected.hash);
         }
-        out_.commit(expected.mtime);
+        return std::move(out_);
     }
 
   private:
@@ -117,11 +119,11 @@ class CheckedOutput {
     std::int64_t size_ = 0;
 };
 
-/// Writes the current member's data to its file and puts it in place when
-/// its size and digest are those of the manifest: a damaged archive (whose
-/// xz checksum comes only at the end of a block) never replaces a file.
-void write_member(ArchiveReader& reader, archive_entry* entry, Destination& destination,
-                  const Entry& wanted) {
+/// Writes the current member's data to its file, which it gives once its
+/// size and digest are those of the manifest: a damaged archive (whose xz
+/// checksum comes only at the end of a block) never replaces a file.
+OutputFile write_member(ArchiveReader& reader, archive_entry* entry, Destination& destination,
+                        const Entry& wanted) {
     // A member larger than the manifest says (a sparse one may claim
     // terabytes in a few bytes of archive) is refused before anything is
     // written.
@@ -142,8 +144,7 @@ void write_member(ArchiveReader& reader, archive_entry* entry, Destination& dest
     if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > out.size()) {
         out.write_zeros(archive_entry_size(entry) - out.size());
     }
-    out.commit(wanted.second);
-    destination.written(out.size());
+    return std::move(out).checked(wanted.second);
 }
 
 }  // namespace
@@ -229,9 +230,16 @@ PendingSync TarXzArchive::extract(const FileRefs& wanted, const std::filesystem:
         return nullptr;
     };
     Destination destination(dest_dir);
+    // Written files are made durable while the next ones are written, then
+    // put in place and told in order.
+    CommitQueue commits;
     std::exception_ptr broken;
+    // Why the pass over parts of the archive left files pending.
+    std::string partial_failure;
     // One pass over the members that `reader` gives, until none is pending.
-    auto pass = [&](ArchiveReader& reader) {
+    // A pass over parts of the archive (`partial`) reports no failure: it
+    // leaves the file pending for the whole archive.
+    auto pass = [&](ArchiveReader& reader, bool partial) {
         broken = nullptr;
         while (!pending.empty()) {
             Core::check_user_break();
@@ -249,16 +257,30 @@ PendingSync TarXzArchive::extract(const FileRefs& wanted, const std::filesystem:
             if (!target) continue;
 
             std::exception_ptr error;
+            std::optional<OutputFile> file;
             if (auto reason = not_a_file(entry)) {
                 error = std::make_exception_ptr(Core::Error(*reason));
             } else {
                 try {
-                    write_member(reader, entry, destination, *target);
+                    file.emplace(write_member(reader, entry, destination, *target));
                 } catch (const Core::Error&) {
                     error = std::current_exception();
                 }
             }
-            done(target->first, target->second, error);
+            auto tell = [&done, target](const std::exception_ptr& e) {
+                done(target->first, target->second, e);
+            };
+            if (file) {
+                commits.commit(std::move(*file), target->second.mtime, tell);
+            } else if (partial) {
+                pending.emplace(target->first.hash(), target);
+                if (partial_failure.empty()) {
+                    partial_failure =
+                        shown_name(target->first.str()) + ": " + Core::error_text(error);
+                }
+            } else {
+                commits.report_now(error, tell);
+            }
             if (reader.broken()) {
                 broken = error;
                 break;
@@ -266,14 +288,29 @@ PendingSync TarXzArchive::extract(const FileRefs& wanted, const std::filesystem:
         }
     };
     // Only the blocks that hold the wanted members when an index says where
-    // they are; then the whole archive for whatever that did not find.
+    // they are; then the whole archive, once, for whatever that did not
+    // give: an index that lies (a member's range cut short, a header that is
+    // not where it says) costs time, never a file.
     if (!pending.empty()) {
-        if (const auto partial = partial_reader(contained)) pass(*partial);
+        if (const auto partial = partial_reader(contained)) {
+            pass(*partial, true);
+            if (!pending.empty()) {
+                log().debug(
+                    "The blocks that the member index of %s points to did not give %s (%s): "
+                    "reading the whole archive",
+                    Core::Platform::path_text(reader_.file()),
+                    std::to_string(pending.size()) + (pending.size() == 1 ? " file" : " files"),
+                    !partial_failure.empty() ? partial_failure
+                    : broken                 ? Core::error_text(broken)
+                                             : std::string("not found there"));
+            }
+        }
     }
-    if (!pending.empty()) pass(reader_);
+    if (!pending.empty()) pass(reader_, false);
+    commits.finish();
 
-    // Durable before anyone is told that the files are in place: the caller
-    // waits for it once it has checked them again.
+    // The names durable before anyone is told that the files are in place:
+    // the caller waits for it once it has checked them again.
     PendingSync durable = destination.start_sync();
 
     for (const Entry* e : refused) {

@@ -33,19 +33,23 @@ class TarXzArchive {
     /// out of `dest_dir`, members that are not regular files, members the
     /// archive lacks and, when the archive breaks, all that remain. Each
     /// file is written under a temporary name and renamed into place, with
-    /// the modification time of `wanted`, only when it is complete and of
-    /// the size and digest of `wanted`; a member larger than `wanted` says
-    /// is refused before it grows beyond that size. Directories are reached
-    /// without following links (see `Destination`). Gives the flush to disk
-    /// of what the pass wrote, going on in the background: the files are
-    /// durable once it has been waited for. A console interrupt ends the
-    /// pass with UserBreak; the file being written is dropped.
+    /// the modification time of `wanted`, only when it is complete, of the
+    /// size and digest of `wanted` and durable on disk (see `CommitQueue`);
+    /// a member larger than `wanted` says is refused before it grows beyond
+    /// that size. Directories are reached without following links (see
+    /// `Destination`). Gives the flush to disk of the names given, going on
+    /// in the background: the files are durable once it has been waited
+    /// for. Fails with FlushError when a file cannot be made durable (the
+    /// files after it are not put in place). A console interrupt ends the
+    /// pass with UserBreak: the files already told stay, the others are
+    /// dropped.
     ///
     /// When a member index (see `MemberIndex`) lies beside the archive, it
     /// belongs to it, knows every wanted file and the wanted members make
     /// up a small part of the archive, only the xz blocks that hold them are
-    /// decoded; what that pass does not find is then looked for in the
-    /// whole archive.
+    /// decoded; what that pass does not find, or cannot read (an index
+    /// that lies may cut a member's range short), is then read from the
+    /// whole archive, once.
     PendingSync extract(const FileRefs& wanted, const std::filesystem::path& dest_dir,
                         const FileDone& done);
 

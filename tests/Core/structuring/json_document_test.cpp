@@ -8,6 +8,8 @@
 namespace Core::structuring {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(JsonDocument, ValuesAreThoseOfLoads) {
     const char* texts[] = {
         R"({"a": 1, "b": [true, false, null], "c": {"d": "x\u00e9\ud83d\ude00"}})",
@@ -41,8 +43,9 @@ TEST(JsonDocument, FindsMembersAndFailsLikeLoads) {
         for (std::size_t i = 0; i <= json::MAX_NESTING_DEPTH; ++i) text += "{\"a\": ";
         return text + "1" + std::string(json::MAX_NESTING_DEPTH + 1, '}');
     }();
-    for (const std::string& bad : {std::string("{"), std::string("[1,]"), std::string(""),
-                                   std::string("1e99999999999999999"), too_deep, deep_objects}) {
+    for (const std::string& bad :
+         {std::string("{"), std::string("[1,]"), std::string(""),
+          std::string("1e99999999999999999"), too_deep, deep_objects, "{}\0{\"a\": 1}"s}) {
         std::string expected;
         try {
             json::loads(bad);

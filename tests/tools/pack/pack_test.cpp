@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <random>
 
 #include "Core/FileTools/file_time.hpp"
 #include "zazodeverovev/impl/file_info.hpp"
@@ -141,6 +143,54 @@ TEST_F(PackRun, ProgramsGoThroughTheX86FilterAndInstall) {
     EXPECT_EQ(tmp_.read("dest/readme.txt"), "Run bin/app.exe.\n");
 }
 
+TEST_F(PackRun, MemberIndexThatLiesCostsTimeNeverAFile) {
+    // Members in blocks of their own, each larger than the shift below.
+    std::mt19937 random(7);
+    std::map<std::string, std::string> files;
+    for (const char* name : {"a.bin", "b.bin", "c.bin", "d.bin", "e.bin", "f.bin"}) {
+        files[name] = zazodeverovev::test_support::random_content(random, 2'500'000);
+        tmp_.write(std::string("src/") + name, files[name]);
+    }
+    ASSERT_EQ(pack("src out").exit_code, 0);
+    ASSERT_EQ(install(tmp_.path() / "out", tmp_.path() / "dest").exit_code, 0);
+    const std::string index = tmp_.read("out/binaries.tar.xz.members");
+    // `logged`: what the debug log says of the blocks that did not serve.
+    struct Case {
+        std::string what, shifted_member;
+        std::int64_t shift;
+        std::string logged;
+    } cases[] = {
+        {"the next member said to start 1 MiB earlier", "c.bin", -(1 << 20),
+         "did not give 1 file (b.bin: Error reading member data of "
+         "'bin/.veruvizaver/_halvern/binaries.tar.xz': Truncated tar archive): reading the whole "
+         "archive"},
+        // No tar header where the part starts.
+        {"the member said to start 1 MiB later", "b.bin", 1 << 20,
+         "Unrecognized archive format: decoding all of it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The line "OFFSET NAME" of one member, with its offset shifted.
+        std::string lying = index;
+        const std::size_t name_at = lying.find(" " + c.shifted_member + "\n");
+        ASSERT_NE(name_at, std::string::npos) << index;
+        const std::size_t line_at = lying.rfind('\n', name_at) + 1;
+        const std::int64_t offset = std::stoll(lying.substr(line_at, name_at - line_at));
+        lying.replace(line_at, name_at - line_at, std::to_string(offset + c.shift));
+        tmp_.write("out/binaries.tar.xz.members", lying);
+        fs::remove(tmp_.path() / "dest/b.bin");
+
+        const RunResult r = run("bin/veruvizaver -d extract dest");
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_NE(r.output.find("1 files (" + std::to_string(files["b.bin"].size()) +
+                                " bytes) to be decompressed."),
+                  std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find(c.logged), std::string::npos) << r.output;
+        EXPECT_TRUE(TempDir::read_file(tmp_.path() / "dest/b.bin") == files["b.bin"]);
+    }
+}
+
 TEST_F(PackRun, NamesOutsideAsciiArePackedAndInstalled) {
     const std::vector<std::string> names{"\xc3\xa9.txt", "\xf0\x9f\x98\x80.txt", "d\xc3\xbc/a.txt"};
     for (const std::string& name : names) tmp_.write("src/" + name, "content of " + name);
@@ -176,6 +226,139 @@ TEST_F(PackRun, NameThatIsNotUtf8IsRefused) {
               std::string::npos)
         << r.output;
     EXPECT_FALSE(fs::exists(tmp_.path() / "out" / "manifest.json"));
+}
+
+TEST_F(PackRun, NamesThatWindowsRefusesAreRefusedBeforeAnythingIsWritten) {
+    for (const auto& c : zazodeverovev::test_support::windows_name_cases()) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(tmp_.path() / "src");
+        // A good file before and after the bad one.
+        tmp_.write("src/a.txt", "a");
+        tmp_.write("src/" + c.name, "bad");
+        tmp_.write("src/z.txt", "z");
+        const RunResult r = pack("src out");
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.output, "Names that cannot be used on Windows: 1 file:\n    " + c.line + "\n");
+        EXPECT_FALSE(fs::exists(tmp_.path() / "out"));
+    }
+}
+
+TEST_F(PackRun, LinksInsideArePackedAsFilesAndWhatIsLeftOutIsCounted) {
+    tmp_.write("src/a.txt", "a");
+    tmp_.write("src/sub/in.txt", "inside");
+    fs::create_symlink("sub/in.txt", tmp_.path() / "src/link.txt");
+    fs::create_symlink("sub", tmp_.path() / "src/dir-link");
+    fs::create_symlink("missing", tmp_.path() / "src/dangling");
+    fs::create_symlink("../fifo", tmp_.path() / "src/sub/fifo-link");
+    ASSERT_EQ(run("mkfifo src/fifo").exit_code, 0);
+    ASSERT_EQ(run("python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind(\"src/sock\")'")
+                  .exit_code,
+              0);
+    const std::string out =
+        "Packed 3 files (" + std::to_string(1 + 6 + 6) + " bytes) into out/binaries.tar.xz\n";
+    RunResult r = pack("src out");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output, "Left out 5 entries; -v says which and why.\n" + out);
+    r = pack("-v src out");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output,
+              "Left out 5 entries:\n"
+              "    dangling: a symbolic link to 'missing', which does not exist\n"
+              "    dir-link: a symbolic link to a directory\n"
+              "    fifo: a named pipe\n"
+              "    sock: a socket\n"
+              "    sub/fifo-link: a symbolic link to a named pipe\n" +
+                  out);
+    EXPECT_EQ(run("tar -tJf out/binaries.tar.xz").output, "a.txt\nlink.txt\nsub/in.txt\n");
+
+    const RunResult installed = install(tmp_.path() / "out", tmp_.path() / "dest");
+    EXPECT_EQ(installed.exit_code, 0) << installed.output;
+    EXPECT_FALSE(fs::is_symlink(tmp_.path() / "dest/link.txt"));
+    EXPECT_EQ(tmp_.read("dest/link.txt"), "inside");
+}
+
+TEST_F(PackRun, LinksThatLeadOutsideAreRefused) {
+    tmp_.write("outside/secret.txt", "secret");
+    tmp_.write("src/a.txt", "a");
+    struct Case {
+        std::string target;
+        bool directory;
+    } cases[] = {
+        {"../outside/secret.txt", false},
+        {(tmp_.path() / "outside/secret.txt").string(), false},  // absolute
+        {"../outside", true},                                    // a directory
+        {"sub/../../outside/missing.txt", false},                // dangling
+        {"../src/../outside/secret.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        fs::remove(tmp_.path() / "src/link");
+        if (c.directory) {
+            fs::create_directory_symlink(c.target, tmp_.path() / "src/link");
+        } else {
+            fs::create_symlink(c.target, tmp_.path() / "src/link");
+        }
+        const RunResult r = pack("src out");
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.output,
+                  "Cannot pack symbolic links that lead outside src: 1 link:\n    link -> " +
+                      c.target + "\n");
+        EXPECT_FALSE(fs::exists(tmp_.path() / "out"));
+    }
+}
+
+TEST_F(PackRun, OutputDirectoryIsNeverPacked) {
+    tmp_.write("src/a.txt", "a");
+    // Inside the source: left out, so a second run packs what the first did.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const RunResult r = pack("-v src src/out");
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(
+            r.output,
+            std::string(round == 2 ? "Left out 1 entry:\n    out: the output directory\n" : "") +
+                "Packed 1 files (1 bytes) into src/out/binaries.tar.xz\n");
+        EXPECT_EQ(run("tar -tJf src/out/binaries.tar.xz").output, "a.txt\n");
+    }
+    // The source itself: refused, nothing written.
+    for (const char* out : {"src", "src/.", "src/out/.."}) {
+        SCOPED_TRACE(out);
+        const RunResult r = pack("src " + std::string(out));
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.output, "The output directory " + std::string(out) +
+                                " is the source directory: the packer would pack what it wrote "
+                                "before; choose another output directory\n");
+        EXPECT_FALSE(fs::exists(tmp_.path() / "src/manifest.json"));
+    }
+}
+
+TEST_F(PackRun, ListEntriesOutsideThePackageOrNotFilesAreRefused) {
+    tmp_.write("x/a.txt", "a");
+    fs::create_directories(tmp_.path() / "x/dir");
+    struct Case {
+        std::string toc;
+        std::string message;
+    } cases[] = {
+        {R"([["x/a.txt", "../../x"]])",
+         "Cannot pack x/a.txt into '../../x': that directory lies outside the package\n"},
+        {R"([["x/a.txt", "a/../.."]])",
+         "Cannot pack x/a.txt into 'a/../..': that directory lies outside the package\n"},
+        {R"([["x/dir", "d"]])", "Cannot pack x/dir: it is a directory, not a regular file\n"},
+        {R"([["x/missing", "d"]])", "Cannot pack x/missing: it does not exist\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toc);
+        tmp_.write("toc.json", c.toc);
+        const RunResult r = pack("toc.json out");
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.output, c.message);
+        EXPECT_FALSE(fs::exists(tmp_.path() / "out"));
+    }
+    // A directory that climbs and comes back stays inside: its normal form.
+    tmp_.write("toc.json", R"([["x/a.txt", "a/../b"]])");
+    const RunResult r = pack("toc.json out");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(run("tar -tJf out/binaries.tar.xz").output, "b/a.txt\n");
 }
 
 TEST_F(PackRun, ListOfFilesToSevenZip) {

@@ -356,21 +356,27 @@ TEST(TarXzArchive, MemberIndexDecodesOnlyTheBlocksOfTheWantedMembers) {
     for (std::size_t i = 0; i < members.size(); ++i)
         good.members.push_back({members[i].name, offsets[i]});
 
+    // `partial`: the blocks of the wanted members are decoded; `again`: then
+    // the whole archive, for what they did not give.
     const struct Case {
         const char* what;
         std::function<void(MemberIndex&)> change;
-        bool partial;
+        bool partial, again;
     } cases[] = {
-        {"the archive's index", [](MemberIndex&) {}, true},
-        {"the index of another archive", [](MemberIndex& index) { ++index.archive_size; }, false},
+        {"the archive's index", [](MemberIndex&) {}, true, false},
+        {"the index of another archive", [](MemberIndex& index) { ++index.archive_size; }, false,
+         false},
         {"an index that lacks a wanted member",
-         [](MemberIndex& index) { index.members[30].name = "x"; }, false},
-        // Found in no block: the whole archive is read for them.
+         [](MemberIndex& index) { index.members[30].name = "x"; }, false, false},
+        // No tar header where the parts start: not read as an archive.
         {"an index that points elsewhere",
          [](MemberIndex& index) {
              for (auto& m : index.members) m.offset += 512;
          },
-         true},
+         true, false},
+        // The member's data ends too early in the parts decoded.
+        {"an index that cuts a member short",
+         [](MemberIndex& index) { index.members[31].offset -= 50'000; }, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -400,9 +406,15 @@ TEST(TarXzArchive, MemberIndexDecodesOnlyTheBlocksOfTheWantedMembers) {
         for (int i : {5, 6, 30})
             EXPECT_EQ(TempDir::read_file(dest / members[i].name), members[i].content);
         const std::string parts = "Decoding 2 parts of " + archive.string() + " (";
-        bool logged = false;
-        for (const auto& r : handler->records) logged = logged || r.message.rfind(parts, 0) == 0;
+        const std::string again =
+            "The blocks that the member index of " + archive.string() + " points to did not give";
+        bool logged = false, logged_again = false;
+        for (const auto& r : handler->records) {
+            logged = logged || r.message.rfind(parts, 0) == 0;
+            logged_again = logged_again || r.message.rfind(again, 0) == 0;
+        }
         EXPECT_EQ(logged, c.partial);
+        EXPECT_EQ(logged_again, c.again);
         // Opening the archive decodes its first blocks; then only those
         // of the wanted members.
         if (std::string(c.what) == "the archive's index") {

@@ -21,6 +21,8 @@
 namespace zazodeverovev::impl {
 namespace {
 
+using namespace std::string_literals;
+
 using Core::FileTools::RelPath;
 using Core::structuring::StructureError;
 
@@ -208,6 +210,7 @@ TEST(ManifestFile, MissingOrMalformedFileFails) {
     } cases[] = {{"{\"app_name\": ", true},
                  {"[]", false},
                  {SAMPLE_TEXT + std::string("x"), true},
+                 {SAMPLE_TEXT + "\0garbage"s, true},
                  // 40 KB whose "mtime" is 20,000 nested arrays
                  {sample_with(R"("2023-05-18 14:03:22.005-05:30")",
                               std::string(20000, '[') + std::string(20000, ']')),

@@ -2,7 +2,6 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -12,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include "Core/FileTools/file_time.hpp"
 #include "Core/error.hpp"
@@ -63,25 +63,21 @@ TEST(ContainedPath, ResolvesDotDotOrRefuses) {
 
 TEST(TemporaryFileName, NamesItsProcess) {
     const std::string name = detail::temporary_file_name();
-    EXPECT_EQ(detail::temporary_file_owner(name), static_cast<unsigned long>(::getpid())) << name;
+    EXPECT_EQ(name.rfind(".vvz-" + std::to_string(detail::current_process_id()) + "-", 0), 0u)
+        << name;
+    EXPECT_TRUE(detail::is_temporary_file_name(name)) << name;
     EXPECT_NE(detail::temporary_file_name(), name);
     struct Case {
         const char* name;
-        std::optional<unsigned long> owner;
+        bool temporary;
     } cases[] = {
-        {".vvz-123-4.tmp", 123},
-        {".vvz-1-1.tmp", 1},
-        {".vvz-123-4.tmp.x", std::nullopt},
-        {"vvz-123-4.tmp", std::nullopt},
-        {".vvz-x-4.tmp", std::nullopt},
-        {".vvz-123.tmp", std::nullopt},
-        {".vvz--4.tmp", std::nullopt},
-        {".vvz-0123-4.tmp", std::nullopt},
-        {".vvz-+12-4.tmp", std::nullopt},
+        {".vvz-123-4.tmp", true}, {".vvz-1-1.tmp", true},     {".vvz-123-4.tmp.x", false},
+        {"vvz-123-4.tmp", false}, {".vvz-x-4.tmp", false},    {".vvz-123.tmp", false},
+        {".vvz--4.tmp", false},   {".vvz-0123-4.tmp", false}, {".vvz-+12-4.tmp", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(detail::temporary_file_owner(c.name), c.owner);
+        EXPECT_EQ(detail::is_temporary_file_name(c.name), c.temporary);
     }
 }
 
@@ -203,37 +199,57 @@ TEST(OutputFile, FailedRenameNamesTheFinalPathWithItsCauseAndCleansUp) {
         ASSERT_NE(cause, nullptr);
         EXPECT_EQ(cause->error_number(), refused);
         EXPECT_EQ(fs::path(cause->filename()).parent_path(), dir.path() / "root");
-        EXPECT_TRUE(detail::temporary_file_owner(fs::path(cause->filename()).filename().string()));
+        EXPECT_TRUE(
+            detail::is_temporary_file_name(fs::path(cause->filename()).filename().string()));
     }
     EXPECT_EQ(entries_in(dir.path() / "root"), 1u);
     EXPECT_TRUE(fs::is_directory(dir.path() / "root" / "taken"));
 }
 
-TEST(OutputFile, StaleTemporaryFilesOfEndedProcessesAreRemovedWhereItWrites) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the number of an ended process comes from fork";
-#else
+TEST(OutputFile, TemporaryFilesAreRemovedWhereItWritesOnlyWhenNoRunHoldsThem) {
     TempDir dir;
-    // A process that has ended.
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ASSERT_GT(child, 0);
-    ::waitpid(child, nullptr, 0);
-    const std::string ended = ".vvz-" + std::to_string(child) + "-3.tmp";
-    const std::string own = ".vvz-" + std::to_string(::getpid()) + "-999999.tmp";
-    for (const std::string& name :
-         {ended, own, std::string(".vvz-1-1.tmp"), std::string("other.tmp")}) {
+    const fs::path root = dir.path() / "root";
+    // A run that still writes: its temporary file is locked by its own open
+    // file, here in this very process.
+    Destination live_dest(root);
+    OutputFile live(live_dest, RelPath("sub/live.txt"));
+    live.write(bytes("live"));
+    const auto temporary_files = [&](const std::string& sub) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(root / sub)) {
+            const std::string name = e.path().filename().string();
+            if (detail::is_temporary_file_name(name)) names.push_back(name);
+        }
+        return names;
+    };
+    const std::vector<std::string> live_temporary = temporary_files("sub");
+    ASSERT_EQ(live_temporary.size(), 1u);
+    // Left by killed runs: one that was the first process of its container
+    // (process 1 always runs), and one that had this process's number.
+    const std::string pid_one = ".vvz-1-1.tmp";
+    const std::string own_number =
+        ".vvz-" + std::to_string(detail::current_process_id()) + "-999999.tmp";
+    for (const std::string& name : {pid_one, own_number, std::string("other.tmp")}) {
         dir.write("root/sub/" + name, "left");
         dir.write("root/untouched/" + name, "left");
     }
-    put(dir.path() / "root", "sub/new.txt", "new");
-    EXPECT_FALSE(fs::exists(dir.path() / "root/sub" / ended));
-    for (const std::string& name : {own, std::string(".vvz-1-1.tmp"), std::string("other.tmp")}) {
-        EXPECT_TRUE(fs::exists(dir.path() / "root/sub" / name)) << name;
+
+    // Another run writes in the directory.
+    {
+        Destination dest(root);
+        OutputFile out(dest, RelPath("sub/new.txt"));
+        out.write(bytes("new"));
+        out.commit(std::nullopt);
     }
+    EXPECT_EQ(temporary_files("sub"), live_temporary);
+    EXPECT_TRUE(fs::exists(root / "sub" / "other.tmp"));
     // Only the directories written into are cleared.
-    EXPECT_EQ(entries_in(dir.path() / "root/untouched"), 4u);
-#endif
+    EXPECT_EQ(entries_in(root / "untouched"), 3u);
+
+    live.commit(std::nullopt);
+    EXPECT_EQ(dir.read("root/sub/live.txt"), "live");
+    EXPECT_EQ(dir.read("root/sub/new.txt"), "new");
+    EXPECT_TRUE(temporary_files("sub").empty());
 }
 
 // Another user swaps a directory below the root for a link to a directory
